@@ -1,0 +1,88 @@
+// The parameter dialog built for the processes the program ships: the flows' effects get
+// one untitled column, the generators two, and the selectors show and hide panels.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GuiTestUtil.h"
+#include "effects/ExpdecayGen.h"
+#include "effects/FilterI.h"
+#include "effects/PADsynthGen.h"
+#include "effects/PhaseChangeI.h"
+#include "effects/StretchIF.h"
+
+using namespace guitest;
+
+namespace {
+
+std::vector<int> panelsPerColumn(ParametersDialog& dialog) {
+    std::vector<int> out;
+    wxSizer* row = dialog.GetSizer()->GetItem(size_t(0))->GetSizer();
+    for (size_t i = 0; i < row->GetItemCount(); i++) {
+        wxSizer* column = row->GetItem(i)->GetSizer();
+        int n = 0;
+        for (size_t j = 0; j < column->GetItemCount(); j++)
+            if (dynamic_cast<ParDialog*>(column->GetItem(j)->GetWindow())) n++;
+        out.push_back(n);
+    }
+    return out;
+}
+
+std::set<std::string> shownKeys(ParametersDialog& dialog) {
+    std::set<std::string> out;
+    for (ParDialog* p : panelsOf(dialog))
+        if (p->IsShown()) out.insert(p->getRecord()->key);
+    return out;
+}
+
+// Opens the dialog for a fresh P, lets the queued notifications run, and checks the
+// caption, the columns and that exactly the enabled records are shown.
+template <class P>
+void checkOpening(const char* title, const std::vector<int>& columns) {
+    SCOPED_TRACE(title);
+    P process;
+    ParametersDialog dialog(&process);
+    dialog.Show();
+    pump();
+    EXPECT_EQ(dialog.GetTitle(), title);
+    EXPECT_EQ(panelsPerColumn(dialog), columns);
+    std::set<std::string> enabled;
+    for (const Par& p : process.pars)
+        if (p.kind != PAR_SEPARATOR && p.enabled) enabled.insert(p.key);
+    EXPECT_EQ(shownKeys(dialog), enabled);
+}
+
+}  // namespace
+
+TEST(RealProcessDialog, OpensWithTheProcessLayout) {
+    checkOpening<FilterI>("Filter", {6});
+    checkOpening<PhaseChangeI>("Phase Modifier", {10});
+    checkOpening<StretchIF>("Stretch", {12});
+    // The generators' separators open a second column with an empty title.
+    checkOpening<PADsynthGen>("PADsynth Generator", {4, 4});
+    checkOpening<ExpdecayGen>("Exponential Decay Generator", {3, 3});
+}
+
+TEST(RealProcessDialog, SelectorShowsTheRecordsOfTheChosenType) {
+    StretchIF process;
+    ParametersDialog dialog(&process);
+    dialog.Show();
+    pump();
+    EXPECT_EQ(shownKeys(dialog), std::set<std::string>({"TYPE", "STRETCHX", "STRETCHY"}));
+    const int shortHeight = dialog.GetSize().y;
+
+    pickChoice(panelFor(dialog, "TYPE"), 4);  // "Wobble"
+    pump();
+    EXPECT_EQ(process.getString("TYPE"), "Wobble");
+    EXPECT_EQ(shownKeys(dialog),
+              std::set<std::string>({"TYPE", "AMOUNT", "WOBBLEX", "WOBBLEY", "PHASE"}));
+    EXPECT_GT(dialog.GetSize().y, shortHeight);
+
+    pickChoice(panelFor(dialog, "TYPE"), 2);  // "Rotate"
+    pump();
+    EXPECT_EQ(shownKeys(dialog), std::set<std::string>({"TYPE", "ANGLE"}));
+    EXPECT_LT(dialog.GetSize().y, shortHeight);
+}
