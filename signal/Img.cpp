@@ -2,6 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "process/Numeric.h"
+#include "signal/ImgReader.h"
+#include "signal/PgmWriter.h"
 
 Img::Img() : nx(0), ny(0) {
     type = OBJ_IMG;
@@ -57,6 +63,74 @@ float Img::getInterpolated(float x, float y) const {
     return static_cast<float>((p00 * (1 - fx) + p10 * fx) * (1 - fy) + ((1 - fx) * p01 + fx * p11) * fy);
 }
 
+bool Img::importImage(const std::string& path, int a, int b, int minNx, int minNy) {
+    ImgReader reader;
+    if (!reader.open(path)) {
+        setSize(0, 0);
+        return false;
+    }
+    const int w = reader.width;
+    const int h = reader.height;
+    const int newNx = imax(w, minNx);
+    const int requestedNy = imax(h, minNy);
+    // The padding may ask for more than the reader's own size check allowed: the image and
+    // its spectrum must still count their floats in 32 bits.
+    const long long fullNy = requestedNy == 0 ? newNx : requestedNy;
+    if (static_cast<long long>(newNx) * fullNy + newNx > 2147483647LL ||
+        (fullNy + 4) * newNx + 4 > 2147483647LL) {
+        setSize(0, 0);
+        return false;
+    }
+    setSize(newNx, requestedNy);
+
+    std::unique_ptr<unsigned char[]> row(new unsigned char[static_cast<size_t>(w)]);
+    for (int y = 0; y < h; y++) {
+        if (!reader.readRow(a, b, y, row.get())) {
+            setSize(0, 0);
+            return false;
+        }
+        for (int x = 0; x < w; x++) set(x, y, static_cast<float>((row[x] - 128) * 0.0078125));
+    }
+    return true;
+}
+
+void Img::exportImage(const std::string& path, bool logScale) const {
+    float m = 0.0f;
+    for (int y = 0; y < ny; y++) {
+        for (int x = 0; x < nx; x++) {
+            const float a = std::fabs(get(x, y));
+            if (a > m) m = a;
+        }
+    }
+    if (static_cast<double>(m) < 1e-8) m = static_cast<float>(1e-8);
+    const float inv = 1.0f / m;
+
+    PgmWriter writer(nx, ny);
+    if (!writer.open(path)) return;
+    const float t = static_cast<float>(1e-5);
+    const float L = static_cast<float>(std::log(static_cast<double>(t)));
+    std::vector<unsigned char> row(static_cast<size_t>(nx));
+    for (int y = 0; y < ny; y++) {
+        for (int x = 0; x < nx; x++) {
+            float v = get(x, y) * inv;
+            // A NaN or infinite pixel has no level against the others; it is written as 0.
+            if (!std::isfinite(v)) v = 0.0f;
+            if (logScale) {
+                const bool negative = v < 0;
+                float mag = std::fabs(v);
+                if (mag > t)
+                    mag = static_cast<float>((static_cast<double>(L) - std::log(static_cast<double>(mag))) / L);
+                else
+                    mag = 0.0f;
+                v = negative ? -mag : mag;
+            }
+            row[static_cast<size_t>(x)] = static_cast<unsigned char>(128 + static_cast<int>(v * 127.0));
+        }
+        writer.writeRow(row.data());
+    }
+    writer.close();
+}
+
 void Img::debugPrint() const {
     if (nx > 5000 || ny > 5000) {
         printf("Img: DEBUG ERROR: nx=%d  ny=%d too big for debug\n", nx, ny);
@@ -79,5 +153,7 @@ void Img::writeHeader(FILE* f) const {
 }
 
 bool Img::readHeader(FILE* f) {
-    return readTag(f, "Img") && readInt(f, nx) && readInt(f, ny);
+    // Negative sizes would pass the count check (-1 by -1 expects 0 floats) and let the
+    // bilinear read index an empty array.
+    return readTag(f, "Img") && readInt(f, nx) && readInt(f, ny) && nx >= 0 && ny >= 0;
 }

@@ -90,5 +90,6 @@ void ImgFreq::writeHeader(FILE* f) const {
 }
 
 bool ImgFreq::readHeader(FILE* f) {
-    return readTag(f, "ImgF") && readInt(f, nx) && readInt(f, ny);
+    // Negative sizes could match the expected count and give bin ranges that no longer fit it.
+    return readTag(f, "ImgF") && readInt(f, nx) && readInt(f, ny) && nx >= 0 && ny >= 0;
 }
