@@ -136,6 +136,9 @@ struct ParameterCase {
     std::vector<std::string> shownAfterConstruction;
     std::vector<Step> steps;
     std::vector<std::string> selectors;  // keys for which parameterChanged returns true
+    // Shown once parameterChanged has run on the default values, as the dialog does when it
+    // is built; empty: the same as shownAfterConstruction (the constructor made that call).
+    std::vector<std::string> shownAtDefaults;
 };
 
 // The factory for a row: the shared pointer keeps the concrete type's destructor, since

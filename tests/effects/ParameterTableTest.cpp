@@ -129,12 +129,14 @@ TEST_P(ParameterTable, RecordsVisibilityAndSelectors) {
     EXPECT_EQ(shownKeys(*p), c.shownAfterConstruction) << "after construction";
 
     // Every key (and the empty and an unknown one): true exactly for the selectors, and with
-    // the values unchanged the shown set stays that of construction.
+    // the values unchanged the shown set is that of the defaults.
+    const std::vector<std::string>& atDefaults =
+        c.shownAtDefaults.empty() ? c.shownAfterConstruction : c.shownAtDefaults;
     std::vector<std::string> keys{"", "NO_SUCH_KEY"};
     for (const Record& r : c.records) keys.push_back(r.key);
     for (const std::string& key : keys) {
         EXPECT_EQ(p->parameterChanged(key), isSelector(c, key)) << "key \"" << key << "\"";
-        EXPECT_EQ(shownKeys(*p), c.shownAfterConstruction) << "after key \"" << key << "\"";
+        EXPECT_EQ(shownKeys(*p), atDefaults) << "after key \"" << key << "\"";
     }
 
     for (const Step& s : c.steps) {

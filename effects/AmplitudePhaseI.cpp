@@ -1,0 +1,124 @@
+#include "effects/AmplitudePhaseI.h"
+
+#include <cmath>
+
+#include "process/Numeric.h"
+#include "signal/ImgFreq.h"
+
+namespace {
+
+// Calls step(x, y) on every stored bin of an nx by ny half-plane spectrum exactly once: for
+// rows 0 .. ny - 1 and columns 0 .. nx - 1 the bins (x, y) and (-x, y). Rows above ny/2 and
+// columns beyond the stored halves hold nothing, so the loops stop there.
+template <class Step>
+void forEachBin(const ImgFreq& in, Step step) {
+    const int nx = in.getNx();
+    const int ny = in.getNy();
+    const int lastRow = imin(ny - 1, ny / 2);
+    const int lastColumn = imin(nx - 1, (nx + 1) / 2);
+    for (int y = 0; y <= lastRow; y++) {
+        for (int x = 0; x <= lastColumn; x++) {
+            if (in.inRange(x, y)) step(x, y);
+            if (x != 0 && in.inRange(-x, y)) step(-x, y);
+        }
+    }
+}
+
+}  // namespace
+
+AmplitudePhaseI::AmplitudePhaseI() : Process("IMGFREQ_FILTER", "Filter") {
+    setNumInputs(1);
+    setNumOutputs(1);
+    addChoice("TYPE", "Type", "Power|AmplitudePhase|Amp1|Threshold", "Power");
+    addReal("POWER", "Power", 0.3f, 3.0f, 1.0f, 1, 0.0f);
+    addReal("AMPPOWER", "Amplitude Power", 0.3f, 3.0f, 1.0f, 1, 0.0f);
+    addReal("PHASEMUL", "Phase Multiplier", 0.3f, 3.0f, 1.0f, 1, 0.0f);
+    addReal("THDB", "Threshold (dB)", -80.0f, 0.0f, -20.0f, 0, 0.0f);
+    addBool("THUP", "Upper Mode", false);
+    parameterChanged("");
+}
+
+bool AmplitudePhaseI::parameterChanged(const std::string& key) {
+    const std::string type = getString("TYPE");
+    setEnabled("POWER", type == "Power");
+    setEnabled("AMPPOWER", type == "AmplitudePhase");
+    setEnabled("PHASEMUL", type == "AmplitudePhase");
+    setEnabled("THDB", type == "Threshold");
+    setEnabled("THUP", type == "Threshold");
+    return key == "TYPE";
+}
+
+int32_t AmplitudePhaseI::getInputType(int32_t i) {
+    return i == 0 ? OBJ_IMGFREQ : OBJ_NONE;
+}
+
+int32_t AmplitudePhaseI::getOutputType(int32_t i) {
+    return i == 0 ? OBJ_IMGFREQ : OBJ_NONE;
+}
+
+bool AmplitudePhaseI::process() {
+    if (inputs.empty() || outputs.empty() || !inputs[0] || !outputs[0]) return false;
+    ImgFreq& in = *static_cast<ImgFreq*>(inputs[0]);
+    ImgFreq& out = *static_cast<ImgFreq*>(outputs[0]);
+    out.copySampleRate(in);
+
+    const std::string type = getString("TYPE");
+    if (type == "Power") {
+        const float power = getReal("POWER");
+        applyPower(in, out, power, power);
+    }
+    if (type == "AmplitudePhase") {
+        const float ampPower = getReal("AMPPOWER");
+        const float phaseMul = getReal("PHASEMUL");
+        applyPower(in, out, ampPower, phaseMul);
+    }
+    // Exponent 0 gives every bin magnitude 1 and keeps its phase.
+    if (type == "Amp1") applyPower(in, out, 0.0f, 1.0f);
+    if (type == "Threshold") {
+        const bool upper = getBool("THUP");
+        const float db = getReal("THDB");
+        const float t = static_cast<float>(std::exp(db * 2.302585093 / 20.0));
+        applyThreshold(in, out, t, upper);
+    }
+    return true;
+}
+
+void AmplitudePhaseI::applyPower(const ImgFreq& in, ImgFreq& out, float ampPower,
+                                 float phaseMul) {
+    const int nx = in.getNx();
+    const int ny = in.getNy();
+    if (&out != &in) out.setSize(nx, ny);
+    if (nx == 0 || ny == 0) return;
+    // Taken before any bin is written, so in place and out of place agree.
+    const float peak = in.getMaxAmplitude();
+    forEachBin(in, [&](int x, int y) {
+        float re, im;
+        in.get(x, y, re, im);
+        const float p = static_cast<float>(std::atan2(im, re));
+        const float m = static_cast<float>(std::sqrt(static_cast<double>(re) * re +
+                                                     static_cast<double>(im) * im));
+        const float a = static_cast<float>(
+            std::pow(static_cast<double>(m) / peak, static_cast<double>(ampPower)));
+        const float p2 = p * phaseMul;
+        out.set(x, y, static_cast<float>(std::cos(p2) * a), static_cast<float>(std::sin(p2) * a));
+    });
+}
+
+void AmplitudePhaseI::applyThreshold(const ImgFreq& in, ImgFreq& out, float threshold,
+                                     bool upper) {
+    const int nx = in.getNx();
+    const int ny = in.getNy();
+    if (&out != &in) out.setSize(nx, ny);
+    if (nx == 0 || ny == 0) return;
+    const float peak = in.getMaxAmplitude();
+    forEachBin(in, [&](int x, int y) {
+        float re, im;
+        in.get(x, y, re, im);
+        const float r = static_cast<float>(
+            std::sqrt(static_cast<double>(re) * re + static_cast<double>(im) * im) / peak);
+        float g = 1.0f;
+        if (upper && r > threshold) g = 0.0f;
+        if (!upper && r <= threshold) g = 0.0f;
+        out.set(x, y, re * g, im * g);
+    });
+}
