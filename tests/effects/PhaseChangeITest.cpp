@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ImageFixtures.h"
+#include "effects/PhaseChangeI.h"
+#include "signal/Img.h"
+#include "signal/ImgFreq.h"
+
+using imgfix::fillRandom;
+using imgfix::forEachBin;
+using imgfix::wrap;
+
+namespace {
+
+struct Setting {
+    std::string key;
+    std::string value;
+};
+
+// Runs the effect on spectrum s in place, as the image flow does.
+void runPhase(ImgFreq& s, const std::vector<Setting>& settings) {
+    PhaseChangeI p;
+    for (const Setting& kv : settings)
+        for (Par& r : p.pars)
+            if (r.key == kv.key) {
+                if (r.kind == PAR_CHOICE)
+                    r.setString(kv.value);
+                else
+                    r.setReal(std::stof(kv.value));
+            }
+    ASSERT_TRUE(p.setInput(0, &s));
+    ASSERT_TRUE(p.setOutput(0, &s));
+    ASSERT_TRUE(p.run());
+}
+
+// An image through the forward transform, the effect and the inverse.
+void throughEffect(const Img& in, Img& out, const std::vector<Setting>& settings) {
+    ImgFreq s;
+    imgfix::toSpectrum(in, s);
+    runPhase(s, settings);
+    imgfix::toImage(s, out);
+}
+
+float magnitude(const ImgFreq& s, int x, int y) {
+    float re, im;
+    s.get(x, y, re, im);
+    return std::hypot(re, im);
+}
+
+}  // namespace
+
+TEST(PhaseChangeIImage, ReverseIsThePointReflection) {
+    const int sizes[][2] = {{8, 8}, {6, 4}, {5, 7}, {4, 9}, {2, 3}};
+    for (const auto& sz : sizes) {
+        const int nx = sz[0], ny = sz[1];
+        SCOPED_TRACE(std::to_string(nx) + "x" + std::to_string(ny));
+        Img in, out;
+        fillRandom(in, nx, ny, 7);
+        throughEffect(in, out, {{"TYPEPHASE", "Reverse"}});
+        ASSERT_EQ(out.getNx(), nx);
+        ASSERT_EQ(out.getNy(), ny);
+        for (int j = 0; j < ny; j++)
+            for (int i = 0; i < nx; i++)
+                EXPECT_NEAR(out.get(wrap(nx - i, nx), wrap(ny - j, ny)), in.get(i, j), 1e-5)
+                    << i << ", " << j;
+    }
+}
+
+TEST(PhaseChangeIImage, LinearWithWholePixelsMovesCircularly) {
+    struct Case {
+        int nx, ny;
+        double amount;
+        double angle;
+        int sx, sy;  // pixel (i, j) moves to (i + sx, j + sy)
+    };
+    const Case cases[] = {
+        {8, 6, 2.0 / 6, 0, 0, 2},        {8, 8, 3.0 / 8, 90, 3, 0},
+        {8, 8, std::sqrt(2.0) / 8, 45, 1, 1}, {4, 8, 0.25, -90, -1, 0},
+        {6, 10, 0.5, 0, 0, 5},           {16, 4, 0.125, 90, 2, 0},
+        {8, 8, 1.0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nx) + "x" + std::to_string(c.ny) + " angle " +
+                     std::to_string(c.angle));
+        Img in, out;
+        fillRandom(in, c.nx, c.ny, 9);
+        throughEffect(in, out,
+                      {{"TYPEPHASE", "Linear"}, {"PHAMOUNTLIN", std::to_string(c.amount)},
+                       {"PHANGLELIN", std::to_string(c.angle)}});
+        for (int j = 0; j < c.ny; j++)
+            for (int i = 0; i < c.nx; i++)
+                EXPECT_NEAR(out.get(wrap(i + c.sx, c.nx), wrap(j + c.sy, c.ny)), in.get(i, j), 1e-4)
+                    << i << ", " << j;
+    }
+}
+
+TEST(PhaseChangeISpectrum, MultiplyByZeroLeavesTheMagnitudes) {
+    ImgFreq s, orig;
+    fillRandom(s, 9, 8, 4);
+    fillRandom(orig, 9, 8, 4);
+    runPhase(s, {{"TYPEPHASE", "Multiply"}, {"PHAMOUNTMUL", "0"}});
+    forEachBin(s, [&](int x, int y) {
+        float re, im;
+        s.get(x, y, re, im);
+        EXPECT_NEAR(re, magnitude(orig, x, y), 1e-6) << x << ", " << y;
+        EXPECT_EQ(im, 0.0f) << x << ", " << y;
+    });
+}
+
+TEST(PhaseChangeISpectrum, EveryRuleKeepsMagnitudesAndZeroBins) {
+    const std::vector<std::vector<Setting>> rules = {
+        {{"TYPEPHASE", "Add"}, {"PHAMOUNTADD", "1.3"}},
+        {{"TYPEPHASE", "Multiply"}, {"PHAMOUNTMUL", "3.7"}},
+        {{"TYPEPHASE", "Randomize"}, {"PHAMOUNTRAND", "1"}},
+        {{"TYPEPHASE", "Amplitude"}, {"PHAMOUNTAMP", "55"}},
+        {{"TYPEPHASE", "Reverse"}},
+        {{"TYPEPHASE", "Linear"}, {"PHAMOUNTLIN", "0.37"}, {"PHANGLELIN", "33"}},
+        {{"TYPEPHASE", "Power"}, {"PHAMOUNTPOW", "0.5"}, {"PHANGLEPOW", "-120"}, {"PHPOWPOW", "3"}},
+        {{"TYPEPHASE", "NoSuchRule"}},
+    };
+    for (const auto& rule : rules) {
+        SCOPED_TRACE(rule[0].value);
+        ImgFreq orig;
+        fillRandom(orig, 7, 6, 13);
+        // Every third bin silent.
+        int n = 0;
+        forEachBin(orig, [&](int x, int y) {
+            if (n++ % 3 == 0) orig.set(x, y, 0.0f, 0.0f);
+        });
+        ImgFreq s(orig);
+        runPhase(s, rule);
+        forEachBin(s, [&](int x, int y) {
+            const float m = magnitude(orig, x, y);
+            if (m == 0.0f) {
+                float re, im;
+                s.get(x, y, re, im);
+                EXPECT_EQ(re, 0.0f) << x << ", " << y;
+                EXPECT_EQ(im, 0.0f) << x << ", " << y;
+            } else {
+                EXPECT_NEAR(magnitude(s, x, y), m, 2e-6) << x << ", " << y;
+            }
+        });
+    }
+}
+
+TEST(PhaseChangeISpectrum, AddAndAmplitudeTurnByTheirAmounts) {
+    // Bin (1, 1) is the strongest (magnitude 2), bin (2, 1) half as strong.
+    ImgFreq s(8, 8);
+    s.set(1, 1, 2.0f, 0.0f);
+    s.set(2, 1, 0.0f, 1.0f);
+    ImgFreq amp(s), add(s);
+    runPhase(amp, {{"TYPEPHASE", "Amplitude"}, {"PHAMOUNTAMP", "0.125"}});  // +pi/4 at the top
+    runPhase(add, {{"TYPEPHASE", "Add"}, {"PHAMOUNTADD", "-0.5"}});
+    const double pi = 3.14159265358979;
+    float re, im;
+    amp.get(1, 1, re, im);
+    EXPECT_NEAR(std::atan2(im, re), pi / 4, 1e-6);
+    amp.get(2, 1, re, im);
+    EXPECT_NEAR(std::atan2(im, re), pi / 2 + pi / 8, 1e-6);
+    add.get(1, 1, re, im);
+    EXPECT_NEAR(std::atan2(im, re), -0.5, 1e-6);
+    add.get(2, 1, re, im);
+    EXPECT_NEAR(std::atan2(im, re), pi / 2 - 0.5, 1e-6);
+}
+
+TEST(PhaseChangeISpectrum, PowerAddsTheSquaredIndexTerms) {
+    // PHPOWPOW 1: phase += |x|/nx * x * kx + y/ny * y * ky; at angle 0, kx = 0 and
+    // ky = 100 * amount.
+    ImgFreq s(16, 16);
+    s.set(3, 2, 1.0f, 0.0f);
+    s.set(-3, 0, 1.0f, 0.0f);
+    runPhase(s, {{"TYPEPHASE", "Power"}, {"PHAMOUNTPOW", "0.01"}, {"PHANGLEPOW", "0"}});
+    float re, im;
+    s.get(3, 2, re, im);
+    const double want = 2.0 / 16 * 2 * (100 * 0.01f);
+    EXPECT_NEAR(std::atan2(im, re), want, 1e-6);
+    s.get(-3, 0, re, im);
+    EXPECT_NEAR(std::atan2(im, re), 0.0, 1e-6);
+}
+
+TEST(PhaseChangeISpectrum, InPlaceEqualsOutOfPlace) {
+    const int sizes[][2] = {{2, 2}, {5, 3}, {8, 6}, {7, 9}};
+    for (const auto& sz : sizes) {
+        ImgFreq in;
+        fillRandom(in, sz[0], sz[1], 17);
+        for (int rule : {0, 1, 3, 4, 5, 6}) {
+            SCOPED_TRACE(std::to_string(sz[0]) + "x" + std::to_string(sz[1]) + " rule " +
+                         std::to_string(rule));
+            PhaseChangeI p;
+            p.amount = 0.7f;
+            p.kx = 0.3f;
+            p.ky = -1.1f;
+            p.power = 2.0f;
+            ImgFreq out, inPlace(in);
+            p.changePhases(in, out, rule);
+            p.changePhases(inPlace, inPlace, rule);
+            imgfix::expectSameBins(out, inPlace);
+        }
+    }
+}
+
+TEST(PhaseChangeISpectrum, WidthOneAndEmptySpectra) {
+    ImgFreq in;
+    fillRandom(in, 1, 6, 2);
+    PhaseChangeI p;
+    ImgFreq inPlace(in), out;
+    p.changePhases(inPlace, inPlace, PhaseChangeI::REVERSE);
+    imgfix::expectSameBins(inPlace, in);
+    p.changePhases(in, out, PhaseChangeI::REVERSE);
+    forEachBin(out, [&](int x, int y) { EXPECT_EQ(magnitude(out, x, y), 0.0f); });
+
+    for (const auto& sz : {std::make_pair(0, 0), std::make_pair(0, 3), std::make_pair(4, 0)}) {
+        ImgFreq empty(sz.first, sz.second), dst;
+        fillRandom(dst, 4, 4, 1);
+        p.changePhases(empty, dst, PhaseChangeI::RANDOMIZE);
+        EXPECT_EQ(dst.getNx(), sz.first);
+        EXPECT_EQ(dst.getNy(), sz.second);
+    }
+}

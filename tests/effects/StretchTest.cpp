@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ImageFixtures.h"
+#include "effects/StretchI.h"
+#include "effects/StretchIF.h"
+#include "signal/Img.h"
+#include "signal/ImgFreq.h"
+
+using imgfix::fillRandom;
+using imgfix::forEachBin;
+using imgfix::wrap;
+
+namespace {
+
+struct Setting {
+    std::string key;
+    std::string value;
+};
+using Settings = std::vector<Setting>;
+
+template <class P>
+void configure(P& p, const Settings& settings) {
+    for (const Setting& kv : settings)
+        for (Par& r : p.pars)
+            if (r.key == kv.key) {
+                if (r.kind == PAR_CHOICE)
+                    r.setString(kv.value);
+                else
+                    r.setReal(std::stof(kv.value));
+            }
+}
+
+// Runs process P on a copy of in, in place or into a separate output.
+template <class P, class T>
+void runStretch(const T& in, T& out, const Settings& settings, bool inPlace) {
+    P p;
+    configure(p, settings);
+    T src(in);
+    if (inPlace) {
+        ASSERT_TRUE(p.setInput(0, &src));
+        ASSERT_TRUE(p.setOutput(0, &src));
+        ASSERT_TRUE(p.run());
+        out.setSize(src.getNx(), src.getNy());
+        out.copyFrom(src);
+    } else {
+        ASSERT_TRUE(p.setInput(0, &src));
+        ASSERT_TRUE(p.setOutput(0, &out));
+        ASSERT_TRUE(p.run());
+    }
+}
+
+void expectSamePixels(const Img& a, const Img& b) {
+    ASSERT_EQ(a.getNx(), b.getNx());
+    ASSERT_EQ(a.getNy(), b.getNy());
+    for (int y = 0; y < a.getNy(); y++)
+        for (int x = 0; x < a.getNx(); x++) EXPECT_EQ(a.get(x, y), b.get(x, y)) << x << ", " << y;
+}
+
+const std::vector<Settings> kIdentities = {
+    {},
+    {{"TYPE", "Stretch"}, {"STRETCHX", "1"}, {"STRETCHY", "1"}},
+    {{"TYPE", "Move"}, {"MOVEX", "0"}, {"MOVEY", "0"}},
+    {{"TYPE", "Rotate"}, {"ANGLE", "0"}},
+    {{"TYPE", "Slant"}, {"SLANTX", "0"}, {"SLANTY", "0"}},
+    {{"TYPE", "Wobble"}, {"AMOUNT", "0"}, {"PHASE", "1"}},
+};
+
+const std::vector<Settings> kWarps = {
+    {{"TYPE", "Stretch"}, {"STRETCHX", "1.7"}, {"STRETCHY", "0.6"}},
+    {{"TYPE", "Move"}, {"MOVEX", "1.5"}, {"MOVEY", "-2.25"}},
+    {{"TYPE", "Rotate"}, {"ANGLE", "30"}},
+    {{"TYPE", "Slant"}, {"SLANTX", "0.8"}, {"SLANTY", "-1.1"}},
+    {{"TYPE", "Wobble"}, {"AMOUNT", "2"}, {"WOBBLEX", "3"}, {"WOBBLEY", "1.5"}, {"PHASE", "0.4"}},
+};
+
+const int kSizes[][2] = {{8, 6}, {5, 7}, {1, 1}, {2, 3}, {16, 16}};
+
+}  // namespace
+
+TEST(StretchIProcess, IdentitySettingsReproduceEveryPixel) {
+    for (const auto& sz : kSizes) {
+        Img in;
+        fillRandom(in, sz[0], sz[1], 3);
+        in.setSampleRate(777);
+        for (const Settings& s : kIdentities) {
+            SCOPED_TRACE(std::to_string(sz[0]) + "x" + std::to_string(sz[1]) +
+                         (s.empty() ? " defaults" : " " + s[0].value));
+            Img out;
+            runStretch<StretchI>(in, out, s, false);
+            expectSamePixels(out, in);
+            EXPECT_EQ(out.getSampleRate(), 777);
+        }
+    }
+}
+
+TEST(StretchIProcess, MoveByOnePixelWrapsAround) {
+    const int nx = 7, ny = 4;
+    Img in;
+    fillRandom(in, nx, ny, 5);
+    Img left, up;
+    runStretch<StretchI>(in, left, {{"TYPE", "Move"}, {"MOVEX", "1"}}, false);
+    runStretch<StretchI>(in, up, {{"TYPE", "Move"}, {"MOVEY", "1"}}, true);
+    for (int y = 0; y < ny; y++)
+        for (int x = 0; x < nx; x++) {
+            EXPECT_EQ(left.get(x, y), in.get(wrap(x + 1, nx), y)) << x << ", " << y;
+            EXPECT_EQ(up.get(x, y), in.get(x, wrap(y + 1, ny))) << x << ", " << y;
+        }
+}
+
+TEST(StretchIProcess, FactorsActInversely) {
+    // STRETCHX 0.1 caches exactly 10: each row reads across ten widths, wrapped. STRETCHY 2
+    // reads half as far from the centre row, so rows pair up about it.
+    const int nx = 12, ny = 8;
+    Img in;
+    fillRandom(in, nx, ny, 6);
+    Img shrunk, doubled;
+    runStretch<StretchI>(in, shrunk, {{"STRETCHX", "0.1"}}, false);
+    runStretch<StretchI>(in, doubled, {{"STRETCHY", "2"}}, false);
+    for (int y = 0; y < ny; y++)
+        for (int x = 0; x < nx; x++) {
+            EXPECT_EQ(shrunk.get(x, y), in.get(wrap(nx / 2 + 10 * (x - nx / 2), nx), y)) << x << ", " << y;
+            if ((y - ny / 2) % 2 == 0) {
+                EXPECT_EQ(doubled.get(x, y), in.get(x, ny / 2 + (y - ny / 2) / 2)) << x << ", " << y;
+            }
+        }
+}
+
+TEST(StretchIFProcess, IdentitySettingsReproduceTheInterpolatedRange) {
+    // The interpolated read answers for -(nx/2) <= x < nx/2 - 1 and 0 <= y < ny/2; the other
+    // stored bins come out zero.
+    for (const auto& sz : kSizes) {
+        ImgFreq in;
+        fillRandom(in, sz[0], sz[1], 4);
+        in.setSampleRate(555);
+        const int nx = sz[0], ny = sz[1];
+        for (const Settings& s : kIdentities) {
+            SCOPED_TRACE(std::to_string(nx) + "x" + std::to_string(ny) +
+                         (s.empty() ? " defaults" : " " + s[0].value));
+            ImgFreq out;
+            runStretch<StretchIF>(in, out, s, false);
+            EXPECT_EQ(out.getSampleRate(), 555);
+            ASSERT_EQ(out.getNx(), nx);
+            forEachBin(in, [&](int x, int y) {
+                const bool reachable = x >= -(nx / 2) && x < nx / 2 - 1 && y < ny / 2;
+                float r0, i0, r1, i1;
+                in.get(x, y, r0, i0);
+                out.get(x, y, r1, i1);
+                EXPECT_EQ(r1, reachable ? r0 : 0.0f) << x << ", " << y;
+                EXPECT_EQ(i1, reachable ? i0 : 0.0f) << x << ", " << y;
+            });
+        }
+    }
+}
+
+TEST(StretchIFProcess, MoveByTheSizeGivesZeros) {
+    ImgFreq in;
+    fillRandom(in, 10, 8, 8);
+    for (const Settings& s : std::vector<Settings>{{{"TYPE", "Move"}, {"MOVEX", "10"}},
+                                                   {{"TYPE", "Move"}, {"MOVEX", "-10"}},
+                                                   {{"TYPE", "Move"}, {"MOVEY", "8"}},
+                                                   {{"TYPE", "Move"}, {"MOVEY", "-100"}}}) {
+        SCOPED_TRACE(s[1].key + " " + s[1].value);
+        ImgFreq out;
+        runStretch<StretchIF>(in, out, s, true);
+        forEachBin(out, [&](int x, int y) {
+            float re, im;
+            out.get(x, y, re, im);
+            EXPECT_EQ(re, 0.0f) << x << ", " << y;
+            EXPECT_EQ(im, 0.0f) << x << ", " << y;
+        });
+    }
+}
+
+TEST(StretchIFProcess, StretchTwoDrawsTowardTheConstantBin) {
+    ImgFreq in;
+    fillRandom(in, 16, 16, 9);
+    ImgFreq out;
+    runStretch<StretchIF>(in, out, {{"STRETCHX", "2"}, {"STRETCHY", "2"}}, false);
+    for (int y = 0; y < 4; y++)
+        for (int x = -4; x < 4; x++) {
+            float r0, i0, r1, i1;
+            in.get(2 * x, 2 * y, r0, i0);
+            out.get(x, y, r1, i1);
+            EXPECT_EQ(r1, r0) << x << ", " << y;
+            EXPECT_EQ(i1, i0) << x << ", " << y;
+        }
+}
+
+TEST(StretchTwins, InPlaceEqualsOutOfPlace) {
+    for (const auto& sz : kSizes) {
+        Img img;
+        fillRandom(img, sz[0], sz[1], 10);
+        ImgFreq spec;
+        fillRandom(spec, sz[0], sz[1], 11);
+        for (const Settings& s : kWarps) {
+            SCOPED_TRACE(std::to_string(sz[0]) + "x" + std::to_string(sz[1]) + " " + s[0].value);
+            Img a, b;
+            runStretch<StretchI>(img, a, s, false);
+            runStretch<StretchI>(img, b, s, true);
+            expectSamePixels(a, b);
+            ImgFreq c, d;
+            runStretch<StretchIF>(spec, c, s, false);
+            runStretch<StretchIF>(spec, d, s, true);
+            imgfix::expectSameBins(c, d);
+        }
+    }
+}
+
+TEST(StretchTwins, EmptyInputsGiveEmptyOutputs) {
+    for (const auto& sz : {std::make_pair(0, 0), std::make_pair(3, 0)}) {
+        ImgFreq spec(sz.first, sz.second), specOut;
+        fillRandom(specOut, 4, 4, 1);
+        StretchIF f;
+        f.warp(spec, specOut);
+        EXPECT_EQ(specOut.getNx(), sz.first);
+        EXPECT_EQ(specOut.getNy(), sz.second);
+    }
+    Img img, imgOut(5, 5);
+    StretchI s;
+    s.warp(img, imgOut);
+    EXPECT_EQ(imgOut.getNx(), 0);
+    EXPECT_EQ(imgOut.getNy(), 0);
+}
