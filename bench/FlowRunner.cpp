@@ -1,0 +1,75 @@
+#include "bench/FlowRunner.h"
+
+#include "bench/PeakMemory.h"
+#include "bench/SoundPaths.h"
+#include "bench/Stopwatch.h"
+#include "process/Process.h"
+#include "signal/Snd.h"
+#include "signal/SndFreq.h"
+#include "signal/SpectrumTransform.h"
+
+namespace {
+
+void toFreq(FlowRunner::SoundPath path, Snd& in, SndFreq& out) {
+    switch (path) {
+    case FlowRunner::HALFCOMPLEX:
+        soundpaths::halfcomplexToFreq(in, out, true);
+        break;
+    case FlowRunner::REAL_TO_COMPLEX:
+        soundpaths::r2cToFreq(in, out, true);
+        break;
+    default:
+        SpectrumTransform().sndToFreq(in, out, true);
+        break;
+    }
+}
+
+void toSnd(FlowRunner::SoundPath path, SndFreq& in, Snd& out) {
+    switch (path) {
+    case FlowRunner::HALFCOMPLEX:
+        soundpaths::halfcomplexToSnd(in, out, true);
+        break;
+    case FlowRunner::REAL_TO_COMPLEX:
+        soundpaths::r2cToSnd(in, out, true);
+        break;
+    default:
+        SpectrumTransform().freqToSnd(in, out, true);
+        break;
+    }
+}
+
+}  // namespace
+
+bool FlowRunner::soundToSound(const std::string& in, const std::string& out, Process* p,
+                              FlowTimes& t) {
+    Stopwatch clock;
+    Snd snd;
+    if (!snd.importSound(in, 0, 0)) return false;
+    inputSize = snd.getNx();
+    t.importing = clock.lap();
+    t.peakAfterImport = PeakMemory::kilobytes();
+
+    SndFreq freq;
+    toFreq(soundPath, snd, freq);
+    t.forward = clock.lap();
+    t.peakAfterForward = PeakMemory::kilobytes();
+
+    if (p) {
+        if (!p->setInput(0, &freq) || !p->setOutput(0, &freq)) return false;
+        clock.restart();
+        p->run();
+        t.processing = clock.lap();
+    }
+    t.peakAfterProcess = PeakMemory::kilobytes();
+    clock.restart();
+
+    toSnd(soundPath, freq, snd);
+    t.inverse = clock.lap();
+    t.peakAfterInverse = PeakMemory::kilobytes();
+
+    snd.exportSound(out);
+    outputSize = snd.getNx();
+    t.exporting = clock.lap();
+    t.peakAfterExport = PeakMemory::kilobytes();
+    return true;
+}
