@@ -4,6 +4,8 @@
 #include "bench/SoundPaths.h"
 #include "bench/Stopwatch.h"
 #include "process/Process.h"
+#include "signal/Img.h"
+#include "signal/ImgFreq.h"
 #include "signal/Snd.h"
 #include "signal/SndFreq.h"
 #include "signal/SpectrumTransform.h"
@@ -50,6 +52,7 @@ bool FlowRunner::soundToSound(const std::string& in, const std::string& out, Pro
     t.peakAfterImport = PeakMemory::kilobytes();
 
     SndFreq freq;
+    clock.restart();
     toFreq(soundPath, snd, freq);
     t.forward = clock.lap();
     t.peakAfterForward = PeakMemory::kilobytes();
@@ -61,14 +64,52 @@ bool FlowRunner::soundToSound(const std::string& in, const std::string& out, Pro
         t.processing = clock.lap();
     }
     t.peakAfterProcess = PeakMemory::kilobytes();
-    clock.restart();
 
+    clock.restart();
     toSnd(soundPath, freq, snd);
     t.inverse = clock.lap();
     t.peakAfterInverse = PeakMemory::kilobytes();
 
+    clock.restart();
     snd.exportSound(out);
     outputSize = snd.getNx();
+    t.exporting = clock.lap();
+    t.peakAfterExport = PeakMemory::kilobytes();
+    return true;
+}
+
+bool FlowRunner::imageToImage(const std::string& in, const std::string& out, Process* p,
+                              FlowTimes& t) {
+    Stopwatch clock;
+    Img img;
+    if (!img.importImage(in, 0, 0, 0, 0)) return false;
+    inputSize = static_cast<long long>(img.getNx()) * img.getNy();
+    t.importing = clock.lap();
+    t.peakAfterImport = PeakMemory::kilobytes();
+
+    SpectrumTransform transform;
+    ImgFreq freq;
+    clock.restart();
+    transform.imgToFreq(img, freq, true);
+    t.forward = clock.lap();
+    t.peakAfterForward = PeakMemory::kilobytes();
+
+    if (p) {
+        if (!p->setInput(0, &freq) || !p->setOutput(0, &freq)) return false;
+        clock.restart();
+        p->run();
+        t.processing = clock.lap();
+    }
+    t.peakAfterProcess = PeakMemory::kilobytes();
+
+    clock.restart();
+    transform.freqToImg(freq, img, true);
+    t.inverse = clock.lap();
+    t.peakAfterInverse = PeakMemory::kilobytes();
+
+    clock.restart();
+    img.exportImage(out, false);
+    outputSize = static_cast<long long>(img.getNx()) * img.getNy();
     t.exporting = clock.lap();
     t.peakAfterExport = PeakMemory::kilobytes();
     return true;

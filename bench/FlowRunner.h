@@ -39,4 +39,5 @@ public:
 
     // False when the import fails or the process refuses its connections.
     bool soundToSound(const std::string& in, const std::string& out, Process* p, FlowTimes& t);
+    bool imageToImage(const std::string& in, const std::string& out, Process* p, FlowTimes& t);
 };

@@ -5,16 +5,24 @@
 #include <functional>
 #include <utility>
 
+#include "effects/AmplitudePhaseI.h"
+#include "effects/AmplitudePhaseS.h"
+#include "effects/FilterI.h"
+#include "effects/FilterS.h"
+#include "effects/PhaseChangeI.h"
+#include "effects/PhaseChangeS.h"
+#include "effects/StretchIF.h"
+#include "effects/TranslateS.h"
 #include "process/Par.h"
 #include "process/Process.h"
 
 namespace {
 
-// Processes have no virtual destructor: each is destroyed as its own type.
+// Processes have no virtual destructor: make_shared's control block destroys each as its
+// own type whatever pointer type it is handed out as.
 template <typename T, typename... Args>
 std::shared_ptr<Process> makeShared(Args... args) {
-    T* t = new T(args...);
-    return std::shared_ptr<Process>(t, [](Process* p) { delete static_cast<T*>(p); });
+    return std::make_shared<T>(args...);
 }
 
 struct Entry {
@@ -24,7 +32,16 @@ struct Entry {
 };
 
 const std::vector<Entry>& entries() {
+    // The menus' entries in their order.
     static const std::vector<Entry> table = {
+        {"snd", "Filter", makeShared<FilterS>},
+        {"snd", "AmplitudePhase", makeShared<AmplitudePhaseS>},
+        {"snd", "PhaseChange", makeShared<PhaseChangeS>},
+        {"snd", "Translate", makeShared<TranslateS>},
+        {"img", "Filter", makeShared<FilterI>},
+        {"img", "AmplitudePhase", makeShared<AmplitudePhaseI>},
+        {"img", "PhaseChange", makeShared<PhaseChangeI>},
+        {"img", "Stretch", makeShared<StretchIF>},
     };
     return table;
 }

@@ -81,6 +81,8 @@ int job(const std::vector<std::string>& args) {
     bool ok = false;
     if (mode == "snd2snd") {
         ok = runner.soundToSound(in, out, process.get(), t);
+    } else if (mode == "img2img") {
+        ok = runner.imageToImage(in, out, process.get(), t);
     } else {
         std::fprintf(stderr, "bench: mode %s is not in this build\n", mode.c_str());
         return 2;
