@@ -1,0 +1,3 @@
+#include "app/QuorvaneApp.h"
+
+wxIMPLEMENT_APP(QuorvaneApp);
