@@ -8,11 +8,20 @@
 #include <vector>
 
 #include "GuiTestUtil.h"
+#include "effects/AmplitudePhaseI.h"
+#include "effects/AmplitudePhaseS.h"
 #include "effects/ExpdecayGen.h"
 #include "effects/FilterI.h"
+#include "effects/FilterS.h"
 #include "effects/PADsynthGen.h"
 #include "effects/PhaseChangeI.h"
+#include "effects/PhaseChangeS.h"
 #include "effects/StretchIF.h"
+#include "effects/TranslateS.h"
+#include "mapping/MapFractal.h"
+#include "mapping/MapScanning.h"
+#include "mapping/MapZigzag.h"
+#include "mapping/Mapping.h"
 
 using namespace guitest;
 
@@ -41,13 +50,14 @@ std::set<std::string> shownKeys(ParametersDialog& dialog) {
 // Opens the dialog for a fresh P, lets the queued notifications run, and checks the
 // caption, the columns and that exactly the enabled records are shown.
 template <class P>
-void checkOpening(const char* title, const std::vector<int>& columns) {
+void checkDialog(P& process, const char* title, std::vector<int> columns) {
     SCOPED_TRACE(title);
-    P process;
     ParametersDialog dialog(&process);
     dialog.Show();
     pump();
     EXPECT_EQ(dialog.GetTitle(), title);
+    // Without a separator, one untitled column holds every record.
+    if (columns.empty()) columns.push_back(static_cast<int>(process.pars.size()));
     EXPECT_EQ(panelsPerColumn(dialog), columns);
     std::set<std::string> enabled;
     for (const Par& p : process.pars)
@@ -55,12 +65,32 @@ void checkOpening(const char* title, const std::vector<int>& columns) {
     EXPECT_EQ(shownKeys(dialog), enabled);
 }
 
+template <class P>
+void checkOpening(const char* title, const std::vector<int>& columns = {}) {
+    P process;
+    checkDialog(process, title, columns);
+}
+
 }  // namespace
 
 TEST(RealProcessDialog, OpensWithTheProcessLayout) {
-    checkOpening<FilterI>("Filter", {6});
-    checkOpening<PhaseChangeI>("Phase Modifier", {10});
-    checkOpening<StretchIF>("Stretch", {12});
+    // Every process a flow builds.
+    checkOpening<FilterS>("Filter");
+    checkOpening<AmplitudePhaseS>("Amplitude/Phase modifier");
+    checkOpening<PhaseChangeS>("Phase Change");
+    checkOpening<TranslateS>("Spectrum Translate");
+    checkOpening<FilterI>("Filter");
+    checkOpening<AmplitudePhaseI>("Filter");
+    checkOpening<PhaseChangeI>("Phase Modifier");
+    checkOpening<StretchIF>("Stretch");
+    for (int mode : {MAPPING_SNDFREQ_TO_IMGFREQ, MAPPING_IMGFREQ_TO_SNDFREQ}) {
+        MapScanning scanning(mode);
+        checkDialog(scanning, "Scan Mapping", {});
+        MapZigzag zigzag(mode);
+        checkDialog(zigzag, "Zigzag", {});
+        MapFractal fractal(mode);
+        checkDialog(fractal, "Fractal Mapping", {});
+    }
     // The generators' separators open a second column with an empty title.
     checkOpening<PADsynthGen>("PADsynth Generator", {4, 4});
     checkOpening<ExpdecayGen>("Exponential Decay Generator", {3, 3});
