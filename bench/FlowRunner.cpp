@@ -114,3 +114,79 @@ bool FlowRunner::imageToImage(const std::string& in, const std::string& out, Pro
     t.peakAfterExport = PeakMemory::kilobytes();
     return true;
 }
+
+bool FlowRunner::soundToImage(const std::string& in, const std::string& out, Process* p,
+                              FlowTimes& t) {
+    if (!p) return false;
+    Stopwatch clock;
+    Snd snd;
+    Img img;
+    if (!snd.importSound(in, 0, 0)) return false;
+    inputSize = snd.getNx();
+    t.importing = clock.lap();
+    t.peakAfterImport = PeakMemory::kilobytes();
+
+    SpectrumTransform transform;
+    SndFreq sndFreq;
+    ImgFreq imgFreq;
+    clock.restart();
+    toFreq(soundPath, snd, sndFreq);
+    t.forward = clock.lap();
+    t.peakAfterForward = PeakMemory::kilobytes();
+
+    if (!p->setInput(0, &sndFreq) || !p->setOutput(0, &imgFreq)) return false;
+    clock.restart();
+    p->run();
+    t.processing = clock.lap();
+    t.peakAfterProcess = PeakMemory::kilobytes();
+
+    clock.restart();
+    transform.freqToImg(imgFreq, img, true);
+    t.inverse = clock.lap();
+    t.peakAfterInverse = PeakMemory::kilobytes();
+
+    clock.restart();
+    img.exportImage(out, false);
+    outputSize = static_cast<long long>(img.getNx()) * img.getNy();
+    t.exporting = clock.lap();
+    t.peakAfterExport = PeakMemory::kilobytes();
+    return true;
+}
+
+bool FlowRunner::imageToSound(const std::string& in, const std::string& out, Process* p,
+                              FlowTimes& t) {
+    if (!p) return false;
+    Stopwatch clock;
+    Snd snd;
+    Img img;
+    if (!img.importImage(in, 0, 0, 0, 0)) return false;
+    inputSize = static_cast<long long>(img.getNx()) * img.getNy();
+    t.importing = clock.lap();
+    t.peakAfterImport = PeakMemory::kilobytes();
+
+    SpectrumTransform transform;
+    SndFreq sndFreq;
+    ImgFreq imgFreq;
+    clock.restart();
+    transform.imgToFreq(img, imgFreq, true);
+    t.forward = clock.lap();
+    t.peakAfterForward = PeakMemory::kilobytes();
+
+    if (!p->setInput(0, &imgFreq) || !p->setOutput(0, &sndFreq)) return false;
+    clock.restart();
+    p->run();
+    t.processing = clock.lap();
+    t.peakAfterProcess = PeakMemory::kilobytes();
+
+    clock.restart();
+    toSnd(soundPath, sndFreq, snd);
+    t.inverse = clock.lap();
+    t.peakAfterInverse = PeakMemory::kilobytes();
+
+    clock.restart();
+    snd.exportSound(out);
+    outputSize = snd.getNx();
+    t.exporting = clock.lap();
+    t.peakAfterExport = PeakMemory::kilobytes();
+    return true;
+}

@@ -40,4 +40,7 @@ public:
     // False when the import fails or the process refuses its connections.
     bool soundToSound(const std::string& in, const std::string& out, Process* p, FlowTimes& t);
     bool imageToImage(const std::string& in, const std::string& out, Process* p, FlowTimes& t);
+    // The mapping flows need their process: a mapping is what makes the other kind.
+    bool soundToImage(const std::string& in, const std::string& out, Process* p, FlowTimes& t);
+    bool imageToSound(const std::string& in, const std::string& out, Process* p, FlowTimes& t);
 };

@@ -8,4 +8,6 @@ public:
     static double polarRoundTrip(int nbins);
     // One pow per bin on top of the polar round trip, as the power rules call it.
     static double polarRoundTripWithPow(int nbins);
+    // One cos and two pow per bin, what the comb's gain calls.
+    static double cosineAndTwoPowers(int nbins);
 };

@@ -13,6 +13,10 @@
 #include "effects/PhaseChangeS.h"
 #include "effects/StretchIF.h"
 #include "effects/TranslateS.h"
+#include "mapping/MapFractal.h"
+#include "mapping/MapScanning.h"
+#include "mapping/MapZigzag.h"
+#include "mapping/Mapping.h"
 #include "process/Par.h"
 #include "process/Process.h"
 
@@ -42,6 +46,12 @@ const std::vector<Entry>& entries() {
         {"img", "AmplitudePhase", makeShared<AmplitudePhaseI>},
         {"img", "PhaseChange", makeShared<PhaseChangeI>},
         {"img", "Stretch", makeShared<StretchIF>},
+        {"snd2img", "Scanning", [] { return makeShared<MapScanning>(MAPPING_SNDFREQ_TO_IMGFREQ); }},
+        {"snd2img", "Zigzag", [] { return makeShared<MapZigzag>(MAPPING_SNDFREQ_TO_IMGFREQ); }},
+        {"snd2img", "Fractal", [] { return makeShared<MapFractal>(MAPPING_SNDFREQ_TO_IMGFREQ); }},
+        {"img2snd", "Scanning", [] { return makeShared<MapScanning>(MAPPING_IMGFREQ_TO_SNDFREQ); }},
+        {"img2snd", "Zigzag", [] { return makeShared<MapZigzag>(MAPPING_IMGFREQ_TO_SNDFREQ); }},
+        {"img2snd", "Fractal", [] { return makeShared<MapFractal>(MAPPING_IMGFREQ_TO_SNDFREQ); }},
     };
     return table;
 }

@@ -83,6 +83,13 @@ int job(const std::vector<std::string>& args) {
         ok = runner.soundToSound(in, out, process.get(), t);
     } else if (mode == "img2img") {
         ok = runner.imageToImage(in, out, process.get(), t);
+    } else if (mode == "snd2img" || mode == "img2snd") {
+        if (!process) {
+            std::fprintf(stderr, "bench: a mapping flow needs a mapping\n");
+            return 2;
+        }
+        ok = mode == "snd2img" ? runner.soundToImage(in, out, process.get(), t)
+                               : runner.imageToSound(in, out, process.get(), t);
     } else {
         std::fprintf(stderr, "bench: mode %s is not in this build\n", mode.c_str());
         return 2;
@@ -133,7 +140,9 @@ int main(int argc, char** argv) {
         const int nbins = toInt(args[0].c_str());
         const double polar = MathFloor::polarRoundTrip(nbins);
         const double withPow = MathFloor::polarRoundTripWithPow(nbins);
-        std::printf("math nbins=%d polar=%.6f polar_pow=%.6f\n", nbins, polar, withPow);
+        const double comb = MathFloor::cosineAndTwoPowers(nbins);
+        std::printf("math nbins=%d polar=%.6f polar_pow=%.6f cos_pow2=%.6f\n", nbins, polar,
+                    withPow, comb);
         return 0;
     }
     if (command == "list" && args.size() == 1) {
