@@ -90,13 +90,7 @@ bool Mapping::process() {
     if (mode == MAPPING_SND_TO_IMG || mode == MAPPING_SNDFREQ_TO_IMGFREQ) {
         // A spectrum counts the samples of the sound it belongs to, not its bins.
         const int n = mode == MAPPING_SND_TO_IMG ? in.snd->getNx() : in.sndFreq->getNx();
-        // The root is rounded to single precision before truncation: 99 999 999 samples
-        // give 10000, not 9999.
-        const float s = static_cast<float>(std::sqrt(static_cast<double>(imax(0, n))));
-        const float w = s * aspect;
-        const float h = s / aspect;
-        nx = imax(1, static_cast<int>(w));
-        ny = imax(1, static_cast<int>(h));
+        chooseGrid(n, aspect, nx, ny);
     } else if (mode == MAPPING_IMG_TO_SND) {
         nx = in.img->getNx();
         ny = in.img->getNy();
@@ -112,6 +106,16 @@ bool Mapping::process() {
             return mapSndFreqToImgFreq(*in.sndFreq, *out.imgFreq, nx, ny);
         default: return mapImgFreqToSndFreq(*in.imgFreq, *out.sndFreq, nx, ny);
     }
+}
+
+void Mapping::chooseGrid(int n, float aspect, int& nx, int& ny) {
+    // The root is rounded to single precision before truncation: 99 999 999 samples give
+    // 10000, not 9999.
+    const float s = static_cast<float>(std::sqrt(static_cast<double>(imax(0, n))));
+    const float w = s * aspect;
+    const float h = s / aspect;
+    nx = imax(1, static_cast<int>(w));
+    ny = imax(1, static_cast<int>(h));
 }
 
 bool Mapping::outputFits(int nx, int ny) const {

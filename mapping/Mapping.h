@@ -55,6 +55,10 @@ public:
 
     int getMode() const { return mode; }
 
+    // The grid of a sound of n samples: sqrt(n) rounded to single precision, times and
+    // divided by the aspect, each truncated and at least 1.
+    static void chooseGrid(int n, float aspect, int& nx, int& ny);
+
 protected:
     ~Mapping();
 
