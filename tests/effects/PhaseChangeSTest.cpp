@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "SoundSpectrumFixtures.h"
+#include "effects/Constants.h"
+#include "effects/PhaseChangeS.h"
+#include "signal/SndFreq.h"
+
+using sndfix::Bin;
+
+namespace {
+
+const int NX = 32;  // bins 0 .. 16
+const int H = NX / 2;
+
+// Magnitudes 0.5 .. 2 with the largest, 2, at bin 5 and half of it at bin 6; phases all
+// over the circle; bin 0 real and positive; bin 16 apart.
+Bin testBin(int k) {
+    if (k == 0) return Bin(0.75f, 0.0f);
+    if (k == H) return Bin(-3.0f, 1.5f);
+    if (k == 5) return std::polar(2.0f, 2.5f);
+    if (k == 6) return std::polar(1.0f, -0.4f);
+    return std::polar(0.5f + 0.1f * static_cast<float>(k % 9), 1.3f * static_cast<float>(k) - 3.0f);
+}
+
+void fillTest(SndFreq& s, int nx = NX, int rate = 44100) {
+    sndfix::fill(s, nx, rate, testBin);
+}
+
+struct Setting {
+    std::string key;
+    std::string text;  // choice text, or "true"/"false" for a bool
+    float value;
+};
+
+void configure(PhaseChangeS& e, const std::vector<Setting>& settings) {
+    for (const Setting& s : settings) {
+        for (Par& p : e.pars) {
+            if (p.key != s.key) continue;
+            if (p.kind == PAR_CHOICE) p.setString(s.text);
+            if (p.kind == PAR_BOOL) p.setBool(s.text == "true");
+            if (p.kind == PAR_REAL) p.setReal(s.value);
+        }
+    }
+}
+
+// Runs the effect in place on a fresh test spectrum of nx samples at the rate.
+std::vector<Bin> runInPlace(const std::vector<Setting>& settings, int nx = NX, int rate = 44100) {
+    PhaseChangeS e;
+    configure(e, settings);
+    SndFreq s;
+    fillTest(s, nx, rate);
+    EXPECT_TRUE(e.setInput(0, &s));
+    EXPECT_TRUE(e.setOutput(0, &s));
+    EXPECT_TRUE(e.run());
+    return sndfix::bins(s);
+}
+
+double wrap(double a) {
+    return std::remainder(a, 2.0 * PI);
+}
+
+TEST(PhaseChangeS, NeutralSettingsRebuildTheInput) {
+    const std::vector<std::vector<Setting>> neutral = {
+        {{"TYPEPHASE", "Add", 0}, {"PHAMOUNTADD", "", 0}},
+        {{"TYPEPHASE", "Multiply", 0}, {"PHAMOUNTMUL", "", 1}},
+        {{"TYPE", "GroupDelay", 0}, {"TYPEGROUPDELAY", "Add", 0}, {"RELATIVE", "true", 0}},
+        {{"TYPE", "GroupDelay", 0}, {"TYPEGROUPDELAY", "Linear", 0}, {"GDAMOUNTLIN", "", 0}},
+        {{"TYPE", "GroupDelay", 0}, {"TYPEGROUPDELAY", "Amplitude", 0}, {"GDAMOUNTAMP", "", 0}},
+    };
+    for (size_t i = 0; i < neutral.size(); i++) {
+        const std::vector<Bin> got = runInPlace(neutral[i]);
+        for (int k = 0; k < H; k++)
+            EXPECT_TRUE(sndfix::nearBin(got[k], testBin(k), 2e-6)) << "setting " << i << " bin " << k;
+        EXPECT_TRUE(sndfix::sameBin(got[H], testBin(H))) << "setting " << i;
+    }
+    // Codes outside the rule tables rebuild each bin from its own magnitude and phase.
+    for (int code : {-1, 6, 99}) {
+        SndFreq a, b;
+        fillTest(a);
+        fillTest(b);
+        PhaseChangeS::changePhases(a, a, code, 5.0f);
+        PhaseChangeS::changeGroupDelay(b, b, code, 5.0f, 0.1f);
+        for (int k = 0; k < H; k++) {
+            EXPECT_TRUE(sndfix::nearBin(sndfix::bin(a, k), testBin(k), 2e-6)) << code << " " << k;
+            EXPECT_TRUE(sndfix::nearBin(sndfix::bin(b, k), testBin(k), 2e-6)) << code << " " << k;
+        }
+    }
+}
+
+TEST(PhaseChangeS, ReverseConjugatesAndMultiplyByZeroFlattens) {
+    const std::vector<Bin> reversed = runInPlace({{"TYPEPHASE", "Reverse", 0}});
+    EXPECT_TRUE(sndfix::nearBin(reversed[0], testBin(0), 1e-6));
+    for (int k = 1; k < H; k++)
+        EXPECT_TRUE(sndfix::nearBin(reversed[k], std::conj(testBin(k)), 2e-6)) << k;
+
+    const std::vector<Bin> flat = runInPlace({{"TYPEPHASE", "Multiply", 0}, {"PHAMOUNTMUL", "", 0}});
+    for (int k = 0; k < H; k++)
+        EXPECT_TRUE(sndfix::nearBin(flat[k], Bin(std::abs(testBin(k)), 0.0f), 2e-6)) << k;
+
+    // A quarter turn moves bin 0's value into the imaginary part it cannot store.
+    const std::vector<Bin> quarter =
+        runInPlace({{"TYPEPHASE", "Add", 0}, {"PHAMOUNTADD", "", static_cast<float>(PI / 2)}});
+    EXPECT_NEAR(quarter[0].real(), 0.0f, 1e-6);
+    EXPECT_EQ(quarter[0].imag(), 0.0f);
+    for (int k = 1; k < H; k++)
+        EXPECT_TRUE(sndfix::nearBin(quarter[k], testBin(k) * Bin(0.0f, 1.0f), 2e-6)) << k;
+}
+
+TEST(PhaseChangeS, AmplitudeTurnsByMagnitudeOverPeak) {
+    const std::vector<Bin> got = runInPlace({{"TYPEPHASE", "Amplitude", 0}, {"PHAMOUNTAMP", "", 1}});
+    EXPECT_TRUE(sndfix::nearBin(got[5], testBin(5), 2e-6));   // the peak: a full turn
+    EXPECT_TRUE(sndfix::nearBin(got[6], -testBin(6), 2e-6));  // half the peak: half a turn
+    for (int k = 1; k < H; k++) {
+        const Bin b = testBin(k);
+        const Bin want = std::polar(std::abs(b), std::arg(b) + std::abs(b) / 2.0f * 2.0f *
+                                                                   static_cast<float>(PI));
+        EXPECT_TRUE(sndfix::nearBin(got[k], want, 1e-5)) << k;
+    }
+}
+
+TEST(PhaseChangeS, RandomizeStaysWithinItsSpread) {
+    const std::vector<Bin> got =
+        runInPlace({{"TYPEPHASE", "Randomize", 0}, {"PHAMOUNTRAND", "", 0.05f}});
+    int moved = 0;
+    for (int k = 1; k < H; k++) {
+        const double turn = wrap(std::arg(got[k]) - std::arg(testBin(k)));
+        EXPECT_LE(std::fabs(turn), 2.0 * PI * 0.05 + 1e-5) << k;
+        if (std::fabs(turn) > 1e-4) moved++;
+    }
+    EXPECT_GT(moved, H / 2);
+}
+
+// The group delay changes telescope: bin k turns by the sum of the added terms over 0..k.
+TEST(PhaseChangeS, GroupDelayAddAndLinearTelescope) {
+    const float a = 0.07f;
+    const std::vector<Bin> added = runInPlace(
+        {{"TYPE", "GroupDelay", 0}, {"TYPEGROUPDELAY", "Add", 0}, {"RELATIVE", "true", 0},
+         {"GDAMOUNTADD", "", a}});
+    const std::vector<Bin> linear = runInPlace(
+        {{"TYPE", "GroupDelay", 0}, {"RELATIVE", "true", 0}, {"GDAMOUNTLIN", "", a}});
+    for (int k = 1; k < H; k++) {
+        const Bin b = testBin(k);
+        const double byAdd = (k + 1) * static_cast<double>(a);
+        const double byLinear = 2.0 * PI * a * k * (k + 1) / NX;
+        EXPECT_TRUE(sndfix::nearBin(added[k], std::polar(std::abs(b), static_cast<float>(std::arg(b) + byAdd)), 1e-5))
+            << k;
+        EXPECT_TRUE(sndfix::nearBin(linear[k], std::polar(std::abs(b), static_cast<float>(std::arg(b) + byLinear)), 1e-5))
+            << k;
+    }
+    // Bin 0 turns by a once, and keeps only its real part.
+    EXPECT_NEAR(added[0].real(), 0.75 * std::cos(a), 1e-6);
+}
+
+TEST(PhaseChangeS, GroupDelayNonLinearRulesOnAPhaseRamp) {
+    // Phases 0, 0.15, 0.3, ... (all below pi, so no wrap): every difference above bin 0 is
+    // 0.15.
+    auto ramp = [](int k) { return std::polar(1.0f, 0.15f * static_cast<float>(k)); };
+    const float a = 2.0f;
+    const double square = 0.15 + a * 0.15 * 0.15 / (4.0 * PI);
+    const double sine = 0.15 + a * std::sin(0.15);
+    for (int rule : {PhaseChangeS::GD_NONLINEAR_SQUARE, PhaseChangeS::GD_NONLINEAR_SINE}) {
+        SndFreq s;
+        sndfix::fill(s, NX, 44100, ramp);
+        PhaseChangeS::changeGroupDelay(s, s, rule, a, 0.1f);
+        const double step = rule == PhaseChangeS::GD_NONLINEAR_SQUARE ? square : sine;
+        for (int k = 1; k < H; k++) {
+            EXPECT_NEAR(wrap(std::arg(sndfix::bin(s, k)) - k * step), 0.0, 1e-4) << rule << " " << k;
+            EXPECT_NEAR(std::abs(sndfix::bin(s, k)), 1.0, 1e-6);
+        }
+    }
+}
+
+TEST(PhaseChangeS, AmountsArePerMinuteUnlessRelative) {
+    // At 100 Hz: 30 s doubles, 120 s halves, half a second multiplies by 120.
+    struct Case {
+        int nx;
+        double factor;
+    };
+    const float a = 0.001f;
+    for (const Case& c : {Case{3000, 2.0}, Case{12000, 0.5}, Case{50, 120.0}}) {
+        SCOPED_TRACE(c.nx);
+        const std::vector<Bin> got = runInPlace(
+            {{"TYPE", "GroupDelay", 0}, {"TYPEGROUPDELAY", "Add", 0}, {"GDAMOUNTADD", "", a}},
+            c.nx, 100);
+        for (int k = 1; k < 4; k++) {
+            const Bin b = testBin(k);
+            const double turn = (k + 1) * a * c.factor;
+            EXPECT_NEAR(wrap(std::arg(got[k]) - std::arg(b) - turn), 0.0, 1e-5) << k;
+        }
+    }
+}
+
+TEST(PhaseChangeS, NegativeModeFlipsOnlyTheScaledRules) {
+    const std::vector<Setting> add = {{"TYPE", "GroupDelay", 0}, {"TYPEGROUPDELAY", "Add", 0},
+                                      {"RELATIVE", "true", 0}, {"GDAMOUNTADD", "", 0.3f}};
+    std::vector<Setting> addNegative = add;
+    addNegative.push_back({"GDMODEAMOUNT", "Negative", 0});
+    const std::vector<Bin> plus = runInPlace(add), minus = runInPlace(addNegative);
+    for (int k = 0; k <= H; k++) EXPECT_TRUE(sndfix::sameBin(plus[k], minus[k])) << k;
+
+    // Amplitude: the squared amount, negated: bin k turns by -0.25 * 2 pi * sum(m_j / 2).
+    const std::vector<Bin> got = runInPlace(
+        {{"TYPE", "GroupDelay", 0}, {"TYPEGROUPDELAY", "Amplitude", 0}, {"RELATIVE", "true", 0},
+         {"GDAMOUNTAMP", "", 0.5f}, {"GDMODEAMOUNT", "Negative", 0}});
+    double turn = 0.0;
+    for (int k = 0; k < H; k++) {
+        const Bin b = testBin(k);
+        turn += std::abs(b) / 2.0 * -0.25 * 2.0 * PI;
+        if (k == 0) continue;
+        EXPECT_NEAR(wrap(std::arg(got[k]) - std::arg(b) - turn), 0.0, 1e-5) << k;
+    }
+}
+
+// Every rule keeps the magnitudes of bins 1 .. nx/2 - 1 and leaves bin nx/2 alone in place;
+// out of place the deterministic rules agree with in place and bin nx/2 is 0.
+TEST(PhaseChangeS, EveryRuleKeepsMagnitudes) {
+    struct Rule {
+        bool groupDelay;
+        int code;
+        float amount;
+    };
+    const std::vector<Rule> rules = {
+        {false, 0, 1.0f}, {false, 1, 3.5f}, {false, 2, 1.0f}, {false, 3, 40.0f}, {false, 4, 1.0f},
+        {true, 0, 2.0f},  {true, 1, 50.0f}, {true, 2, 9.0f},  {true, 3, 10.0f},  {true, 4, 10.0f},
+        {true, 5, 10.0f},
+    };
+    for (const Rule& r : rules) {
+        SCOPED_TRACE((r.groupDelay ? "group delay " : "phase ") + std::to_string(r.code));
+        SndFreq same, in, out;
+        fillTest(same);
+        fillTest(in);
+        if (r.groupDelay) {
+            PhaseChangeS::changeGroupDelay(same, same, r.code, r.amount, 0.001f);
+            PhaseChangeS::changeGroupDelay(in, out, r.code, r.amount, 0.001f);
+        } else {
+            PhaseChangeS::changePhases(same, same, r.code, r.amount);
+            PhaseChangeS::changePhases(in, out, r.code, r.amount);
+        }
+        ASSERT_EQ(out.getNx(), NX);
+        const bool random = r.code == (r.groupDelay ? 1 : 2);
+        for (int k = 1; k < H; k++) {
+            EXPECT_NEAR(std::abs(sndfix::bin(same, k)), std::abs(testBin(k)), 2e-6) << k;
+            EXPECT_NEAR(std::abs(sndfix::bin(out, k)), std::abs(testBin(k)), 2e-6) << k;
+            if (!random) {
+                EXPECT_TRUE(sndfix::sameBin(sndfix::bin(out, k), sndfix::bin(same, k))) << k;
+            }
+        }
+        EXPECT_LE(std::fabs(sndfix::bin(same, 0).real()), 0.75f + 1e-6f);
+        EXPECT_EQ(sndfix::bin(same, 0).imag(), 0.0f);
+        EXPECT_TRUE(sndfix::sameBin(sndfix::bin(same, H), testBin(H)));
+        EXPECT_TRUE(sndfix::sameBin(sndfix::bin(out, H), Bin(0.0f, 0.0f)));
+    }
+}
+
+TEST(PhaseChangeS, TinySpectraDoNotChange) {
+    for (int nx : {0, 1}) {
+        for (const std::string& type : {"Phase", "GroupDelay"}) {
+            for (const std::string& rule : {"Randomize", "Amplitude", "Add"}) {
+                PhaseChangeS e;
+                configure(e, {{"TYPE", type, 0}, {"TYPEPHASE", rule, 0}, {"TYPEGROUPDELAY", rule, 0}});
+                SndFreq s, out;
+                fillTest(s, nx);
+                ASSERT_TRUE(e.setInput(0, &s));
+                ASSERT_TRUE(e.setOutput(0, &s));
+                EXPECT_TRUE(e.run());
+                EXPECT_EQ(s.getNx(), nx);
+                EXPECT_TRUE(sndfix::sameBin(sndfix::bin(s, 0), testBin(0)));
+                ASSERT_TRUE(e.setOutput(0, &out));
+                EXPECT_TRUE(e.run());
+                EXPECT_EQ(out.getNx(), nx);
+            }
+        }
+    }
+    // A sound without a rate keeps its amounts as read instead of dividing by no duration.
+    const std::vector<Bin> got = runInPlace(
+        {{"TYPE", "GroupDelay", 0}, {"TYPEGROUPDELAY", "Add", 0}, {"GDAMOUNTADD", "", 0.1f}}, NX, 0);
+    for (int k = 1; k < H; k++) {
+        EXPECT_NEAR(wrap(std::arg(got[k]) - std::arg(testBin(k)) - (k + 1) * 0.1), 0.0, 1e-5) << k;
+    }
+}
+
+}  // namespace
