@@ -18,7 +18,7 @@
 class ImgReader {
 public:
     // Enough for a 48-megapixel photograph; a header that claims more is refused.
-    static const int64_t MAX_PIXELS = int64_t(1) << 26;
+    static constexpr int64_t MAX_PIXELS = int64_t(1) << 26;
 
     ImgReader() = default;
     ImgReader(const ImgReader&) = delete;
