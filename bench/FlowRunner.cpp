@@ -1,5 +1,6 @@
 #include "bench/FlowRunner.h"
 
+#include "bench/ImagePaths.h"
 #include "bench/PeakMemory.h"
 #include "bench/SoundPaths.h"
 #include "bench/Stopwatch.h"
@@ -90,7 +91,10 @@ bool FlowRunner::imageToImage(const std::string& in, const std::string& out, Pro
     SpectrumTransform transform;
     ImgFreq freq;
     clock.restart();
-    transform.imgToFreq(img, freq, true);
+    if (tiledImageCopies)
+        imagepaths::tiledToFreq(img, freq, true);
+    else
+        transform.imgToFreq(img, freq, true);
     t.forward = clock.lap();
     t.peakAfterForward = PeakMemory::kilobytes();
 
@@ -103,7 +107,10 @@ bool FlowRunner::imageToImage(const std::string& in, const std::string& out, Pro
     t.peakAfterProcess = PeakMemory::kilobytes();
 
     clock.restart();
-    transform.freqToImg(freq, img, true);
+    if (tiledImageCopies)
+        imagepaths::tiledToImg(freq, img, true);
+    else
+        transform.freqToImg(freq, img, true);
     t.inverse = clock.lap();
     t.peakAfterInverse = PeakMemory::kilobytes();
 

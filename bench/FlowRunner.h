@@ -32,6 +32,8 @@ public:
     enum SoundPath { CORE, HALFCOMPLEX, REAL_TO_COMPLEX };
 
     SoundPath soundPath = CORE;
+    // The image spectrum transform: the core's, or the tiled copies kept in the benchmark.
+    bool tiledImageCopies = false;
     // Size of the sound or image the flow imported, for the report.
     long long inputSize = 0;
     // Size of what it wrote.

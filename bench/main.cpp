@@ -1,9 +1,11 @@
 // quorvane_bench: runs one measured piece of work per call and prints one line of
 // key=value fields, for scripts/bench to collect. Peak memory is measured from outside.
 //
-//   quorvane_bench job MODE NAME IN OUT [--path core|halfcomplex|r2c] [KEY=VALUE ...]
+//   quorvane_bench job MODE NAME IN OUT [--path core|halfcomplex|r2c] [--tiled] [KEY=VALUE ...]
 //       MODE snd2snd, img2img, snd2img or img2snd; NAME a menu entry, or "none" for the
-//       plain round trip. The parameters are set as the dialog would set them.
+//       plain round trip. The parameters are set as the dialog would set them. --path picks
+//       the code of the sound transform, --tiled the image copies kept in the benchmark
+//       (Image 2 Image only).
 //   quorvane_bench fftw sound r2r|r2c N
 //   quorvane_bench fftw image NX NY
 //   quorvane_bench math NBINS
@@ -26,7 +28,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: quorvane_bench job MODE NAME IN OUT [--path core|halfcomplex|r2c] "
-                 "[KEY=VALUE ...]\n"
+                 "[--tiled] [KEY=VALUE ...]\n"
                  "       quorvane_bench fftw sound r2r|r2c N | fftw image NX NY\n"
                  "       quorvane_bench math NBINS\n"
                  "       quorvane_bench list snd|img|snd2img|img2snd\n");
@@ -53,6 +55,8 @@ int job(const std::vector<std::string>& args) {
     for (size_t i = 4; i < args.size(); i++) {
         if (args[i] == "--path" && i + 1 < args.size()) {
             pathName = args[++i];
+        } else if (args[i] == "--tiled") {
+            runner.tiledImageCopies = true;
         } else {
             assignments.push_back(args[i]);
         }
