@@ -62,7 +62,7 @@ std::vector<Bin> runSound(AmplitudePhaseS& e, const SndFreq& original) {
 TEST(AmplitudePhaseSound, PowerOneDividesByThePeak) {
     SndFreq original;
     fillSound(original);
-    for (const std::string& type : {"Power", "AmplitudePhase"}) {
+    for (const char* type : {"Power", "AmplitudePhase"}) {
         SCOPED_TRACE(type);
         AmplitudePhaseS e;
         setPar(e, "TYPE", type);

@@ -259,8 +259,8 @@ TEST(PhaseChangeS, EveryRuleKeepsMagnitudes) {
 
 TEST(PhaseChangeS, TinySpectraDoNotChange) {
     for (int nx : {0, 1}) {
-        for (const std::string& type : {"Phase", "GroupDelay"}) {
-            for (const std::string& rule : {"Randomize", "Amplitude", "Add"}) {
+        for (const char* type : {"Phase", "GroupDelay"}) {
+            for (const char* rule : {"Randomize", "Amplitude", "Add"}) {
                 PhaseChangeS e;
                 configure(e, {{"TYPE", type, 0}, {"TYPEPHASE", rule, 0}, {"TYPEGROUPDELAY", rule, 0}});
                 SndFreq s, out;
