@@ -691,3 +691,39 @@ TEST(ReverseCompare, ReadsTheStringBackwards) {
     EXPECT_TRUE(reverseCompare("a", 1, std::string(1, static_cast<char>(0xE9))));
     EXPECT_FALSE(reverseCompare(high + 1, 1, "a"));
 }
+
+TEST_F(ImageFiles, DecodersPrintNothing) {
+    // The libraries' default handlers write to standard error (and libjpeg's exits); every
+    // message is silenced, also for files that decode despite a warning.
+    makeSources();
+    sh("cjpeg src.ppm > c.jpg && pnmtopng src.ppm > c.png");
+    const Bytes jpeg = testutil::readBytes(at("c.jpg"));
+    const Bytes png = testutil::readBytes(at("c.png"));
+    testutil::writeBytes(at("cut.jpg"), Bytes(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2)));
+    testutil::writeBytes(at("cut.png"), Bytes(png.begin(), png.begin() + static_cast<long>(png.size() / 2)));
+    // Stray bytes between the first segment and the next marker: libjpeg warns and goes on.
+    Bytes stray = jpeg;
+    const long afterFirst = 4 + (jpeg[4] << 8 | jpeg[5]);
+    stray.insert(stray.begin() + afterFirst, {0x00, 0x01, 0x02});
+    testutil::writeBytes(at("stray.jpg"), stray);
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ImgReader reader;
+    const bool cutJpeg = reader.open(at("cut.jpg"));
+    const bool cutPng = reader.open(at("cut.png"));
+    const bool strayJpeg = reader.open(at("stray.jpg"));
+    const int strayWidth = reader.width;
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(cutJpeg);
+    EXPECT_FALSE(cutPng);
+    EXPECT_TRUE(strayJpeg);
+    EXPECT_EQ(strayWidth, 37);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out, "");
+
+    Img img;
+    ASSERT_TRUE(img.importImage(at("stray.jpg"), 0, 0, 0, 0));
+    expectMatches(img, pgmOf("djpeg -grayscale -pnm c.jpg"), 0, "JPEG with stray bytes");
+}
