@@ -51,17 +51,22 @@ void SpectrumTransform::sndToFreq(Snd& in, SndFreq& out, bool releaseSource) {
     out.copySampleRate(in);
     if (n == 0) return;
 
-    auto p = makeBuffer(static_cast<size_t>(n));
+    // FFTW's real-to-complex plan rather than the halfcomplex r2r kind: the same bins up to
+    // rounding, at a fraction of the cost. In place, the buffer holds the n samples and then
+    // the n/2 + 1 complex values they become.
+    auto p = makeBuffer(2 * (static_cast<size_t>(n) / 2 + 1));
     for (int i = 0; i < n; i++) p[i] = in.get(i);
     if (releaseSource) in.setNx(0);
 
-    Plan(fftwf_plan_r2r_1d(n, p.get(), p.get(), FFTW_R2HC, FFTW_ESTIMATE)).execute();
+    fftwf_complex* c = reinterpret_cast<fftwf_complex*>(p.get());
+    Plan(fftwf_plan_dft_r2c_1d(n, p.get(), c, FFTW_ESTIMATE)).execute();
 
+    // Y_k = (p[2k], p[2k + 1]); the bin is (2/n) * conj(Y_k), real at 0 and at n/2.
     out.setNx(n);
     const float s = static_cast<float>(2.0 / n);
     out.set(0, s * p[0], 0.0f);
-    for (int k = 1; k <= (n - 1) / 2; k++) out.set(k, s * p[k], -s * p[n - k]);
-    if (n % 2 == 0) out.set(n / 2, s * p[n / 2], 0.0f);
+    for (int k = 1; k <= (n - 1) / 2; k++) out.set(k, s * p[2 * k], -s * p[2 * k + 1]);
+    if (n % 2 == 0) out.set(n / 2, s * p[n], 0.0f);
 }
 
 void SpectrumTransform::freqToSnd(SndFreq& in, Snd& out, bool releaseSource) {
@@ -70,23 +75,28 @@ void SpectrumTransform::freqToSnd(SndFreq& in, Snd& out, bool releaseSource) {
     out.copySampleRate(in);
     if (n == 0) return;
 
-    auto p = makeBuffer(static_cast<size_t>(n));
+    // The complex-to-real plan in place on the n/2 + 1 complex values of the spectrum.
+    auto p = makeBuffer(2 * (static_cast<size_t>(n) / 2 + 1));
     float re, im;
     in.get(0, re, im);
     p[0] = 0.5f * re;
+    p[1] = 0.0f;
     for (int k = 1; k <= (n - 1) / 2; k++) {
         in.get(k, re, im);
-        p[k] = 0.5f * re;
-        p[n - k] = -0.5f * im;
+        p[2 * k] = 0.5f * re;
+        p[2 * k + 1] = -0.5f * im;
     }
     if (n % 2 == 0) {
-        // The imaginary part of the Nyquist bin has no place in the halfcomplex layout.
+        // The imaginary part of the Nyquist bin (like that of bin 0) has no place in a real
+        // signal's spectrum; it is never used.
         in.get(n / 2, re, im);
-        p[n / 2] = 0.5f * re;
+        p[n] = 0.5f * re;
+        p[n + 1] = 0.0f;
     }
     if (releaseSource) in.setNx(0);
 
-    Plan(fftwf_plan_r2r_1d(n, p.get(), p.get(), FFTW_HC2R, FFTW_ESTIMATE)).execute();
+    fftwf_complex* c = reinterpret_cast<fftwf_complex*>(p.get());
+    Plan(fftwf_plan_dft_c2r_1d(n, c, p.get(), FFTW_ESTIMATE)).execute();
 
     out.setNx(n);
     for (int i = 0; i < n; i++) out.set(i, p[i]);
