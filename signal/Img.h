@@ -7,7 +7,7 @@
 // An nx by ny grid of grey float pixels, row by row (pixel (x, y) is float x + y * nx).
 // count = nx * ny + nx: one spare zero row follows the last row, then the four spare
 // zero floats, so the bilinear read never leaves the array.
-class Img : public Object {
+class Img final : public Object {
 public:
     Img();
     Img(int nx, int ny);

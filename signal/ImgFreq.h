@@ -7,7 +7,7 @@
 // The half-plane spectrum of an nx by ny image: signed columns -((nx + 1)/2) <= x < nx/2
 // and rows 0 <= y <= ny/2. Bin (x, y) has slot k = x + nx/2 + y * nx, its real part at
 // float 2k + 2 and its imaginary part at float 2k + 3. count = (ny + 4) * nx + 4.
-class ImgFreq : public Object {
+class ImgFreq final : public Object {
 public:
     ImgFreq();
     ImgFreq(int nx, int ny);
