@@ -331,7 +331,7 @@ TEST_F(ImageFiles, JpegGivesWhatDjpegGives) {
 TEST_F(ImageFiles, CmykJpegIsMadeGrey) {
     makeSources();
     sh("convert src.ppm -colorspace CMYK cmyk.jpg");
-    ASSERT_EQ(sh("identify -format %[colorspace] cmyk.jpg"), "CMYK");
+    ASSERT_EQ(sh("identify -format '%[colorspace]' cmyk.jpg"), "CMYK");
     // djpeg turns inverted CMYK into RGB as (C * K / 255, ...); netpbm makes that grey.
     Img img;
     ASSERT_TRUE(img.importImage(at("cmyk.jpg"), 0, 0, 0, 0));
