@@ -22,6 +22,5 @@ public:
 
     // Fills out with n samples at rate Hz; decay and delay in seconds. Every sample lies
     // within -1..1 for dampStart in 0..1. One draw per sample from the end of the delay on.
-    void generate(Snd& out, int n, int rate, float decay, float damp, float dampStart,
-                  float delay);
+    void generate(Snd& out, int n, int rate, float decay, float damp, float dampStart, float delay);
 };

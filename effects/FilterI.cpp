@@ -117,10 +117,12 @@ void FilterI::applyFilter(const ImgFreq& in, ImgFreq& out, float fx1, float fy1,
             case BPF_SQUARE:
                 g = (fx1 < u && u <= fx2 && fy1 < v && v <= fy2) ? 1.0f : 0.0f;
                 break;
-            case BPF_CORNER:
-                g = ((fx1 < u && u <= fx2) || (fy1 < v && v <= fy2)) && u < fx2 && v < fy2 ? 1.0f
-                                                                                      : 0.0f;
+            case BPF_CORNER: {
+                // Inside the outer rectangle and outside the low one.
+                const bool band = (fx1 < u && u <= fx2) || (fy1 < v && v <= fy2);
+                g = band && u < fx2 && v < fy2 ? 1.0f : 0.0f;
                 break;
+            }
             case CIRCLE: {
                 const double qx = 2.0f * (u / fx1);
                 const double qy = 2.0f * (v / fy1);

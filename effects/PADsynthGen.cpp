@@ -18,8 +18,8 @@ PADsynthGen::PADsynthGen() : Process("SNDFREQ_PADsynth_GEN", "PADsynth Generator
     addSeparator("", "");
     addReal("BWSCALE", "Bandwidth scaling", -1.0f, 2.0f, 1.0f, 0, 0.0f);
     addReal("FREQDETUNE", "Frequency detuning", -10.0f, 20.0f, 0.0f, 0, 0.0f);
-    addIntPresets("SAMPLES", "Samples", "32768|65536|131072|262144|524288|1048576", 128,
-                  134217728, 262144);
+    addIntPresets("SAMPLES", "Samples", "32768|65536|131072|262144|524288|1048576", 128, 134217728,
+                  262144);
     addIntPresets("SAMPLERATE", "Sample Rate", "11025|16000|22050|32000|44100|48000", 4000, 96000,
                   44100);
 }
@@ -53,8 +53,8 @@ float PADsynthGen::profile(float d, float b) {
     return static_cast<float>(std::exp(-static_cast<double>(x)) / b);
 }
 
-void PADsynthGen::synthesize(SndFreq& out, int n, int rate, int harmonics, float hdamp,
-                             float freq, float bandwidthCents, float bwScale, float detune) {
+void PADsynthGen::synthesize(SndFreq& out, int n, int rate, int harmonics, float hdamp, float freq,
+                             float bandwidthCents, float bwScale, float detune) {
     if (bandwidthCents < 0.01f) bandwidthCents = 0.01f;
     if (harmonics <= 0) harmonics = 1;
     // The spectrum holds n + 2 floats counted in 32 bits; a length whose count would not fit
@@ -70,10 +70,12 @@ void PADsynthGen::synthesize(SndFreq& out, int n, int rate, int harmonics, float
         const float fk = static_cast<float>(freq * std::pow(static_cast<double>(k), exponent));
         if (fk >= half) break;
         const float bwHz = static_cast<float>(
-            widthFactor * freq * std::pow(static_cast<double>(fk) / freq, static_cast<double>(bwScale)));
+            widthFactor * freq *
+            std::pow(static_cast<double>(fk) / freq, static_cast<double>(bwScale)));
         const float bwRel = bwHz / (2.0f * static_cast<float>(rate));
         const float fRel = fk / static_cast<float>(rate);
-        const float a = static_cast<float>(std::pow(2.0, (1 - k) * static_cast<double>(hdamp) / 10.0));
+        const float a =
+            static_cast<float>(std::pow(2.0, (1 - k) * static_cast<double>(hdamp) / 10.0));
 
         // Every bin outside the band's cutoff gets profile 0, and adding 0 changes nothing, so
         // only the bins near the centre are visited: the window is wider than the cutoff by a
@@ -81,7 +83,8 @@ void PADsynthGen::synthesize(SndFreq& out, int n, int rate, int harmonics, float
         // from (not finite) falls back to every bin.
         int lo = 1;
         int hi = half - 1;
-        const double reach = std::fabs(static_cast<double>(bwRel)) * std::sqrt(PROFILE_CUTOFF) * 1.01;
+        const double reach =
+            std::fabs(static_cast<double>(bwRel)) * std::sqrt(PROFILE_CUTOFF) * 1.01;
         if (std::isfinite(reach) && std::isfinite(static_cast<double>(fRel))) {
             const double from = std::floor((static_cast<double>(fRel) - reach) * n) - 2.0;
             const double to = std::ceil((static_cast<double>(fRel) + reach) * n) + 2.0;

@@ -58,11 +58,14 @@ public:
             phase = -phase;
             break;
         case LINEAR:
-            phase = static_cast<float>((x * static_cast<double>(kx) + y * static_cast<double>(ky)) + p);
+            phase =
+                static_cast<float>((x * static_cast<double>(kx) + y * static_cast<double>(ky)) + p);
             break;
         case POWER: {
-            const double rowTerm = std::pow(std::fabs(static_cast<double>(fy)), power) * (y * static_cast<double>(ky));
-            const double colTerm = std::pow(std::fabs(static_cast<double>(fx)), power) * (x * static_cast<double>(kx));
+            const double rowTerm =
+                std::pow(std::fabs(static_cast<double>(fy)), power) * (y * static_cast<double>(ky));
+            const double colTerm =
+                std::pow(std::fabs(static_cast<double>(fx)), power) * (x * static_cast<double>(kx));
             phase = static_cast<float>(rowTerm + colTerm + p);
             break;
         }

@@ -65,8 +65,11 @@ TEST(ExpdecayGenProcess, LengthAndRateFromDurationAndSampleRate) {
     };
     // The exact product is truncated: 0.5 s at 11025 Hz is 5512.5 samples, and 0.01 in
     // single precision is a little below 0.01, so 0.01 s at 4000 Hz is 39.99999 samples.
-    const Case cases[] = {{2.0f, 44100, 88200}, {0.5f, 11025, 5512}, {0.01f, 4000, 39},
-                          {1.0f, 96000, 96000}, {0.3f, 48000, 14400}};
+    const Case cases[] = {{2.0f, 44100, 88200},
+                          {0.5f, 11025, 5512},
+                          {0.01f, 4000, 39},
+                          {1.0f, 96000, 96000},
+                          {0.3f, 48000, 14400}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.duration) + " s at " + std::to_string(c.rate));
         Settings s;
@@ -172,7 +175,6 @@ TEST(ExpdecayGenProcess, DampingDarkensTheSoundAsItDecays) {
     const double late = roughness(out, 12000, 2000);
     EXPECT_GT(early, 0.05);  // 0.13 .. 1.04 over the first 200 seeds
     EXPECT_LT(late, 1e-4);   // below 1e-8 over the same seeds
-
 }
 
 TEST(ExpdecayGenKernel, DirectCallsWithOddLengthsStayInside) {

@@ -29,7 +29,8 @@ void fillOnes(ImgFreq& s, int nx, int ny) {
 }
 
 // Runs the process in place on a copy of src with the given settings.
-void runFilter(const ImgFreq& src, ImgFreq& out, const std::vector<std::pair<std::string, std::string>>& set) {
+void runFilter(const ImgFreq& src, ImgFreq& out,
+               const std::vector<std::pair<std::string, std::string>>& set) {
     FilterI f;
     for (const auto& kv : set) {
         for (Par& r : f.pars) {
@@ -61,9 +62,12 @@ TEST(FilterIKernel, GainAtTheConstantBinForEachShape) {
         int code;
         float gain;
     };
-    const Case cases[] = {{FilterI::LOWPASS, 1.0f},  {FilterI::HIGHPASS, 0.0f},
-                          {FilterI::BPF_SQUARE, 0.0f}, {FilterI::BPF_CORNER, 0.0f},
-                          {FilterI::CIRCLE, 1.0f},    {FilterI::SINE, 2.0f},
+    const Case cases[] = {{FilterI::LOWPASS, 1.0f},
+                          {FilterI::HIGHPASS, 0.0f},
+                          {FilterI::BPF_SQUARE, 0.0f},
+                          {FilterI::BPF_CORNER, 0.0f},
+                          {FilterI::CIRCLE, 1.0f},
+                          {FilterI::SINE, 2.0f},
                           {17, 1.0f}};
     ImgFreq in;
     fillOnes(in, 16, 12);
@@ -89,7 +93,8 @@ TEST(FilterIKernel, CircleAndSineGainsAtOneBin) {
     f.applyFilter(in, sine, 0.1f, 0.1f, 0.5f, 0.5f, FilterI::SINE);
     const double pi = 3.14159265358979;
     EXPECT_NEAR(gainAt(in, circle, 4, 2), std::fabs(std::cos(std::hypot(2.5, 1.25))), 1e-5);
-    EXPECT_NEAR(gainAt(in, sine, 4, 2), std::fabs(std::cos(2 * pi * 1.25) + std::cos(2 * pi * 0.625)), 1e-5);
+    EXPECT_NEAR(gainAt(in, sine, 4, 2),
+                std::fabs(std::cos(2 * pi * 1.25) + std::cos(2 * pi * 0.625)), 1e-5);
     EXPECT_NEAR(gainAt(in, sine, -4, 2), gainAt(in, sine, 4, 2), 0.0);
 }
 
@@ -167,7 +172,9 @@ TEST(FilterIProcess, AspectMovesTheCorners) {
         int maxX;
         int maxY;
     };
-    const Case cases[] = {{"0.1", "4", 6, 25}, {"0.5", "100", 6, 1000}, {"0.5", "0.01", 1000, 6},
+    const Case cases[] = {{"0.1", "4", 6, 25},
+                          {"0.5", "100", 6, 1000},
+                          {"0.5", "0.01", 1000, 6},
                           {"0.1", "1", 12, 12}};
     ImgFreq in;
     fillOnes(in, 64, 64);

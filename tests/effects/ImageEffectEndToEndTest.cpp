@@ -100,15 +100,19 @@ void throughTheImageFlow(const std::string& inPath, const std::string& outPath, 
 
 // The exported file is an 8-bit grey PGM of the input's size whose bytes are within one
 // level of the expected ones (the truncation of the export can tip either way on rounding).
-void expectExported(const std::string& outPath, int width, int height, const std::vector<int>& want) {
+void expectExported(const std::string& outPath, int width, int height,
+                    const std::vector<int>& want) {
     const std::string id = testutil::mustRun("identify '" + outPath + "'");
-    EXPECT_NE(id.find("PGM " + std::to_string(width) + "x" + std::to_string(height)), std::string::npos) << id;
+    EXPECT_NE(id.find("PGM " + std::to_string(width) + "x" + std::to_string(height)),
+              std::string::npos)
+        << id;
     EXPECT_NE(id.find("8-bit"), std::string::npos) << id;
     const Grey got = readWithImageMagick(outPath);
     ASSERT_EQ(got.width, width);
     ASSERT_EQ(got.height, height);
     int worst = 0;
-    for (size_t i = 0; i < want.size(); i++) worst = std::max(worst, std::abs(got.bytes[i] - want[i]));
+    for (size_t i = 0; i < want.size(); i++)
+        worst = std::max(worst, std::abs(got.bytes[i] - want[i]));
     EXPECT_LE(worst, 1);
 }
 
@@ -124,7 +128,8 @@ TEST(ImageEffectEndToEnd, PhaseLinearMovesThePicture) {
     // Amount sqrt(2)/4 at 45 degrees: a quarter of the width (16 pixels) to the right and a
     // quarter of the height (12 pixels) down, wrapping around.
     testutil::TempDir dir;
-    const std::string in = dir.path("shapes.pgm"), out = dir.path("out.pgm"), ref = dir.path("ref.pgm");
+    const std::string in = dir.path("shapes.pgm"), out = dir.path("out.pgm"),
+                      ref = dir.path("ref.pgm");
     testutil::mustRun(std::string("convert ") + kShapes + " -depth 8 '" + in + "'");
     testutil::mustRun("convert '" + in + "' -roll +16+12 '" + ref + "'");
 
@@ -139,7 +144,8 @@ TEST(ImageEffectEndToEnd, PhaseLinearMovesThePicture) {
 TEST(ImageEffectEndToEnd, PhaseReverseReflectsThroughTheOrigin) {
     // Pixel (i, j) goes to ((64 - i) mod 64, (48 - j) mod 48): a flop, a flip and a roll by one.
     testutil::TempDir dir;
-    const std::string in = dir.path("shapes.png"), out = dir.path("out.pgm"), ref = dir.path("ref.pgm");
+    const std::string in = dir.path("shapes.png"), out = dir.path("out.pgm"),
+                      ref = dir.path("ref.pgm");
     testutil::mustRun(std::string("convert ") + kShapes + " -depth 8 '" + in + "'");
     testutil::mustRun("convert '" + in + "' -flop -flip -roll +1+1 '" + ref + "'");
 
@@ -155,7 +161,8 @@ TEST(ImageEffectEndToEnd, LowPassBlursACheckerboard) {
     // keeps the same frequencies of a direct DFT of the picture.
     testutil::TempDir dir;
     const std::string in = dir.path("check.pgm"), out = dir.path("out.pgm");
-    testutil::mustRun("convert -size 64x64 xc: -fx '(floor(i/16)+floor(j/16))%2' -depth 8 '" + in + "'");
+    const std::string squares = "-fx '(floor(i/16)+floor(j/16))%2'";
+    testutil::mustRun("convert -size 64x64 xc: " + squares + " -depth 8 '" + in + "'");
     const Grey src = readWithImageMagick(in);
     ASSERT_EQ(src.width, 64);
     const std::vector<double> v = levels(src);
@@ -168,7 +175,8 @@ TEST(ImageEffectEndToEnd, LowPassBlursACheckerboard) {
             std::complex<double> F = 0.0;
             for (int j = 0; j < n; j++)
                 for (int i = 0; i < n; i++)
-                    F += v[static_cast<size_t>(i + j * n)] * std::polar(1.0, -2 * pi * (p * i + q * j) / n);
+                    F += v[static_cast<size_t>(i + j * n)] *
+                         std::polar(1.0, -2 * pi * (p * i + q * j) / n);
             for (int j = 0; j < n; j++)
                 for (int i = 0; i < n; i++)
                     low[static_cast<size_t>(i + j * n)] +=
@@ -184,7 +192,8 @@ TEST(ImageEffectEndToEnd, LowPassBlursACheckerboard) {
     const Grey got = readWithImageMagick(out);
     int step = 0;
     for (int j = 0; j < n; j++)
-        for (int i = 1; i < n; i++) step = std::max(step, std::abs(got.at(i, j) - got.at(i - 1, j)));
+        for (int i = 1; i < n; i++)
+            step = std::max(step, std::abs(got.at(i, j) - got.at(i - 1, j)));
     EXPECT_LT(step, 30);
     EXPECT_GT(step, 0);
 }
@@ -194,9 +203,8 @@ TEST(ImageEffectEndToEnd, StretchIdentityKeepsASmoothPicture) {
     // column and last row, where a picture of a few low waves has nothing but rounding.
     testutil::TempDir dir;
     const std::string in = dir.path("waves.pgm"), out = dir.path("out.pgm");
-    testutil::mustRun(
-        "convert -size 64x48 xc: -fx '0.5+0.3*cos(2*pi*(3*i/64+2*j/48))+0.15*sin(2*pi*5*i/64)' "
-        "-depth 8 '" + in + "'");
+    const std::string waves = "-fx '0.5+0.3*cos(2*pi*(3*i/64+2*j/48))+0.15*sin(2*pi*5*i/64)'";
+    testutil::mustRun("convert -size 64x48 xc: " + waves + " -depth 8 '" + in + "'");
     StretchIF s;
     throughTheImageFlow(in, out, s);
     const Grey src = readWithImageMagick(in);
@@ -205,7 +213,8 @@ TEST(ImageEffectEndToEnd, StretchIdentityKeepsASmoothPicture) {
     ASSERT_EQ(got.height, 48);
     const std::vector<int> want = exportedBytes(levels(src));
     int worst = 0;
-    for (size_t i = 0; i < want.size(); i++) worst = std::max(worst, std::abs(got.bytes[i] - want[i]));
+    for (size_t i = 0; i < want.size(); i++)
+        worst = std::max(worst, std::abs(got.bytes[i] - want[i]));
     // The 8-bit rounding of the input spread over the dropped bins moves a pixel by at most
     // a level or two.
     EXPECT_LE(worst, 2);

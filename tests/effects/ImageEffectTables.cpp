@@ -30,8 +30,8 @@ ParameterCase filterI() {
     c.outputType = OBJ_IMGFREQ;
     c.records = {
         Record::choice("TYPE", "Type", "Filter|KeepOnly", "Filter"),
-        Record::choice("FILTERTYPE", "Filter Type", "LowPass|HighPass|BPFSquare|BPFCorner|Sine|Circle",
-                       "LowPass"),
+        Record::choice("FILTERTYPE", "Filter Type",
+                       "LowPass|HighPass|BPFSquare|BPFCorner|Sine|Circle", "LowPass"),
         Record::real("FREQ1", "Frequency1", 0.001, 1, 0.02, 1, 10),
         Record::real("FREQ2", "Frequency2", 0.001, 1, 0.05, 1, 10),
         Record::real("FREQXY", "X/Y Frequency", 0.01, 100, 1, 1, 0),

@@ -221,11 +221,13 @@ TEST(PADsynthGenProcess, PhasesAreRandomMagnitudesAreNot) {
     const std::vector<double> ma = magnitudes(a), mb = magnitudes(b);
     int differentPhases = 0;
     for (int i = 1; i < 4096; i++) {
-        EXPECT_NEAR(ma[static_cast<size_t>(i)], mb[static_cast<size_t>(i)], 1e-6 * ma[static_cast<size_t>(i)] + 1e-30);
+        EXPECT_NEAR(ma[static_cast<size_t>(i)], mb[static_cast<size_t>(i)],
+                    1e-6 * ma[static_cast<size_t>(i)] + 1e-30);
         float ra, ia, rb, ib;
         a.get(i, ra, ia);
         b.get(i, rb, ib);
-        if (ma[static_cast<size_t>(i)] > 1e-3 && std::fabs(ra - rb) > 1e-3 * ma[static_cast<size_t>(i)])
+        if (ma[static_cast<size_t>(i)] > 1e-3 &&
+            std::fabs(ra - rb) > 1e-3 * ma[static_cast<size_t>(i)])
             differentPhases++;
     }
     EXPECT_GT(differentPhases, 100);

@@ -77,9 +77,8 @@ TEST(PhaseChangeIImage, LinearWithWholePixelsMovesCircularly) {
         int sx, sy;  // pixel (i, j) moves to (i + sx, j + sy)
     };
     const Case cases[] = {
-        {8, 6, 2.0 / 6, 0, 0, 2},        {8, 8, 3.0 / 8, 90, 3, 0},
-        {8, 8, std::sqrt(2.0) / 8, 45, 1, 1}, {4, 8, 0.25, -90, -1, 0},
-        {6, 10, 0.5, 0, 0, 5},           {16, 4, 0.125, 90, 2, 0},
+        {8, 6, 2.0 / 6, 0, 0, 2}, {8, 8, 3.0 / 8, 90, 3, 0}, {8, 8, std::sqrt(2.0) / 8, 45, 1, 1},
+        {4, 8, 0.25, -90, -1, 0}, {6, 10, 0.5, 0, 0, 5},     {16, 4, 0.125, 90, 2, 0},
         {8, 8, 1.0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -88,7 +87,8 @@ TEST(PhaseChangeIImage, LinearWithWholePixelsMovesCircularly) {
         Img in, out;
         fillRandom(in, c.nx, c.ny, 9);
         throughEffect(in, out,
-                      {{"TYPEPHASE", "Linear"}, {"PHAMOUNTLIN", std::to_string(c.amount)},
+                      {{"TYPEPHASE", "Linear"},
+                       {"PHAMOUNTLIN", std::to_string(c.amount)},
                        {"PHANGLELIN", std::to_string(c.angle)}});
         for (int j = 0; j < c.ny; j++)
             for (int i = 0; i < c.nx; i++)

@@ -122,9 +122,11 @@ TEST(StretchIProcess, FactorsActInversely) {
     runStretch<StretchI>(in, doubled, {{"STRETCHY", "2"}}, false);
     for (int y = 0; y < ny; y++)
         for (int x = 0; x < nx; x++) {
-            EXPECT_EQ(shrunk.get(x, y), in.get(wrap(nx / 2 + 10 * (x - nx / 2), nx), y)) << x << ", " << y;
+            EXPECT_EQ(shrunk.get(x, y), in.get(wrap(nx / 2 + 10 * (x - nx / 2), nx), y))
+                << x << ", " << y;
             if ((y - ny / 2) % 2 == 0) {
-                EXPECT_EQ(doubled.get(x, y), in.get(x, ny / 2 + (y - ny / 2) / 2)) << x << ", " << y;
+                EXPECT_EQ(doubled.get(x, y), in.get(x, ny / 2 + (y - ny / 2) / 2))
+                    << x << ", " << y;
             }
         }
 }
