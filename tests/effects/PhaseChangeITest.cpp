@@ -146,6 +146,35 @@ TEST(PhaseChangeISpectrum, EveryRuleKeepsMagnitudesAndZeroBins) {
     }
 }
 
+TEST(PhaseChangeISpectrum, NeutralAmountsReproduceTheSpectrum) {
+    // Up to the rounding of the trip to polar form and back; Randomize with amount 0 still
+    // takes its draws, and Linear with amount 1 at angle 0 adds whole turns only.
+    const std::vector<std::vector<Setting>> neutral = {
+        {{"TYPEPHASE", "Add"}, {"PHAMOUNTADD", "0"}},
+        {{"TYPEPHASE", "Multiply"}, {"PHAMOUNTMUL", "1"}},
+        {{"TYPEPHASE", "Randomize"}, {"PHAMOUNTRAND", "0"}},
+        {{"TYPEPHASE", "Amplitude"}, {"PHAMOUNTAMP", "0"}},
+        {{"TYPEPHASE", "Linear"}, {"PHAMOUNTLIN", "0"}, {"PHANGLELIN", "70"}},
+        {{"TYPEPHASE", "Linear"}, {"PHAMOUNTLIN", "1"}, {"PHANGLELIN", "0"}},
+        {{"TYPEPHASE", "Power"}, {"PHAMOUNTPOW", "0"}},
+    };
+    for (const auto& rule : neutral) {
+        SCOPED_TRACE(rule[0].value + " " + rule[1].value);
+        ImgFreq orig, s;
+        fillRandom(orig, 8, 7, 19);
+        fillRandom(s, 8, 7, 19);
+        runPhase(s, rule);
+        forEachBin(s, [&](int x, int y) {
+            float r0, i0, r1, i1;
+            orig.get(x, y, r0, i0);
+            s.get(x, y, r1, i1);
+            // Linear with amount 1 adds up to 2 pi * 7 in single precision.
+            EXPECT_NEAR(r1, r0, 2e-5) << x << ", " << y;
+            EXPECT_NEAR(i1, i0, 2e-5) << x << ", " << y;
+        });
+    }
+}
+
 TEST(PhaseChangeISpectrum, AddAndAmplitudeTurnByTheirAmounts) {
     // Bin (1, 1) is the strongest (magnitude 2), bin (2, 1) half as strong.
     ImgFreq s(8, 8);
