@@ -155,5 +155,6 @@ void Snd::writeHeader(FILE* f) const {
 }
 
 bool Snd::readHeader(FILE* f) {
-    return readTag(f, "Snd") && readInt(f, nx);
+    // A negative length is no sound; refusing it keeps every loaded size meaningful.
+    return readTag(f, "Snd") && readInt(f, nx) && nx >= 0;
 }

@@ -57,5 +57,6 @@ void SndFreq::writeHeader(FILE* f) const {
 }
 
 bool SndFreq::readHeader(FILE* f) {
-    return readTag(f, "SndF") && readInt(f, nx);
+    // A negative length is no sound; refusing it keeps every loaded size meaningful.
+    return readTag(f, "SndF") && readInt(f, nx) && nx >= 0;
 }

@@ -217,6 +217,8 @@ TEST(Dump, RefusedDumpsLeaveAnEmptyObject) {
         {"negative image sizes matching count 0", 2, Dump(start()).raw("Img\0", 4).i32(-1).i32(-1).i32(4).i32(0).b},
         {"negative spectrum sizes matching count 4", 3,
          Dump(start()).raw("ImgF", 4).i32(-2).i32(-4).i32(4).i32(4).floats(4).b},
+        {"negative spectrum length matching count 0", 1, Dump(start()).raw("SndF", 4).i32(-2).i32(4).i32(0).b},
+        {"negative sound length matching count -1", 0, Dump(start()).raw("Snd\0", 4).i32(-1).i32(4).i32(-1).b},
         {"image height -1 matching count 0", 2, Dump(start()).raw("Img\0", 4).i32(5).i32(-1).i32(4).i32(0).b},
         {"oversized count the file cannot hold", 0,
          Dump(start()).raw("Snd\0", 4).i32(0x7FFFFFFF).i32(4).i32(0x7FFFFFFF).floats(8).b},
