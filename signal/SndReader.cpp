@@ -11,10 +11,11 @@
 
 namespace {
 
-// The library walks a container's chunks with a 32-bit index and keeps stepping 8 bytes at
-// a time over a container size that runs past the end of the file, about 10 ms a megabyte.
-// So a header may promise at most this many bytes beyond the file (a missing trailer).
-const long long MAX_MISSING_BYTES = 1 << 20;
+// The library walks a container's chunks with a 32-bit index up to the container's stated
+// size. Once its reads fail at the end of the file it keeps stepping 8 bytes at a time
+// (about 1 us a step, so 0.1 s a megabyte), and wraps around at 4 GB. A container whose
+// stated size needs more blind steps than this is refused.
+const int MAX_BLIND_STEPS = 1 << 17;
 // More chunks than any real file has; a walk that needs more is refused rather than slow.
 const int MAX_CHUNKS = 100000;
 
@@ -103,8 +104,14 @@ bool containerFits(FILE* f, long long length, bool bigEndian, bool rf64, const c
         }
         pos = chunkEnd;
     }
-    const long long reached = pos > length ? pos : length;
-    return end - reached <= MAX_MISSING_BYTES;
+    if (pos >= end || rf64) return true;
+    // The rest of the walk happens past the end of the file, where every read fails.
+    uint32_t index = static_cast<uint32_t>(pos - 8);
+    for (int n = 0; index < static_cast<uint32_t>(declared); n++) {
+        if (n > MAX_BLIND_STEPS) return false;
+        index += 8;
+    }
+    return true;
 }
 
 // A CAF file: 64-bit chunk sizes from offset 8; only the audio data may run to (or past)

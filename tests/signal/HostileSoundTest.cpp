@@ -61,6 +61,8 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"wav-list-info-huge.wav", "INFO text of 2.3 GB allocated at open", false, {}, 0},
         {"aiff-name-huge.aiff", "NAME text of 2.3 GB allocated at open", false, {}, 0},
         {"wav-cue-count-huge.wav", "cue table of 64 GB allocated at open", false, {}, 0},
+        {"fuzz-wav-stale-step.wav", "blind walk past the file wraps at 4 GB", false, {}, 0},
+        {"fuzz-wav-blind-walk.wav", "blind walk of 400 MB past the file", false, {}, 0},
         {"wav-rate-0.wav", "rate 0, frame count INT64_MIN", false, {}, 0},
         {"au-rate-0.au", "rate 0, frame count INT64_MIN", false, {}, 0},
         {"aiff-rate-0.aiff", "rate 0, frame count INT64_MIN", false, {}, 0},
