@@ -235,3 +235,16 @@ TEST(ParDialog, UpdateFollowsTheEnabledFlagWithoutNotifying) {
     panel->Update();
     EXPECT_TRUE(panel->IsShown());
 }
+
+TEST(ParDialog, UnknownKindGetsAnEmptyPanelThatStillNotifies) {
+    RecordingProcess process;
+    process.addInt("ODD", "Odd", 0, 10, 1, 0);
+    process.pars.back().kind = 99;
+    ParametersDialog dialog(&process);
+    ParDialog* panel = panelFor(dialog, "ODD");
+    ASSERT_NE(panel, nullptr);
+    for (int id : {ID_PAR_SLIDER, ID_PAR_TEXT, ID_PAR_CHOICE, ID_PAR_COMBO, ID_PAR_CHECK})
+        EXPECT_EQ(panel->FindWindow(id), nullptr) << id;
+    pump();
+    EXPECT_EQ(process.calls, std::vector<std::string>({"", "ODD"}));
+}

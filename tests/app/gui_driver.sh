@@ -6,6 +6,8 @@
 # There is no window manager: Return answers a list or a chooser, Escape cancels it, and
 # the parameter dialog (which has no caption) is ended by a click on its "Close" button.
 
+# The prefix of every line this driver prints.
+log=${log:-e2e}
 xvfb=""
 app=""
 
@@ -18,7 +20,7 @@ start_xserver() {
         sleep 0.1
     done
     if [ ! -s "$work/display" ]; then
-        echo "e2e: Xvfb did not start"
+        echo "$log: Xvfb did not start"
         return 1
     fi
     export DISPLAY=":$(head -n1 "$work/display")"
@@ -39,10 +41,10 @@ last_window=""
 fail() {
     local shot="$shots/e2e-$case_name.png"
     xwd -root -display "$DISPLAY" 2>/dev/null | convert xwd:- "$shot" 2>/dev/null
-    echo "e2e: FAIL [$case_name] $*"
-    echo "e2e: screenshot: $shot"
+    echo "$log: FAIL [$case_name] $*"
+    echo "$log: screenshot: $shot"
     if [ -f "$case_dir/stderr" ]; then
-        grep -v -e dconf -e '^$' -e 'Gtk-WARNING' "$case_dir/stderr" | tail -n 5 | sed 's/^/e2e:   stderr: /'
+        grep -v -e dconf -e '^$' -e 'Gtk-WARNING' "$case_dir/stderr" | tail -n 5 | sed "s/^/$log:   stderr: /"
     fi
     case_failed=1
     return 1
@@ -134,7 +136,7 @@ capture_window() {
     wait_window "^$title\$" || { fail "no window titled '$title'"; return 1; }
     # Let the toolkit finish drawing it.
     sleep 0.5
-    xwd -id "$found" -display "$DISPLAY" | convert xwd:- "$out" || fail "could not capture '$title'"
+    xwd -id "$found" -display "$DISPLAY" | convert xwd:- -strip -define png:exclude-chunks=date,time "$out" || fail "could not capture '$title'"
 }
 
 # Saves under the typed full path, with Return alone under the proposed name, or cancels.
@@ -183,7 +185,7 @@ check() {
 
 end_case() {
     if [ $case_failed -eq 0 ]; then
-        echo "e2e: ok   [$case_name]"
+        echo "$log: ok   [$case_name]"
     else
         failures=$((failures + 1))
     fi
