@@ -63,6 +63,17 @@ bool infoListFits(FILE* f, long long length, long long body, long long end) {
     return true;
 }
 
+// The library divides by the samples per block of an MS ADPCM stream without checking it
+// (IMA ADPCM it checks), so a WAVE format chunk with an ADPCM codec needs a block size and
+// a count of samples per block.
+bool adpcmFormatSane(FILE* f, long long body, long long size, bool bigEndian) {
+    unsigned char b[20];
+    if (size < 2 || !readAt(f, body, b, size < 20 ? 2 : 20)) return true;
+    const unsigned long long codec = getUnsigned(b, 2, bigEndian);
+    if (codec != 0x0002 && codec != 0x0011) return true;
+    return size >= 20 && getUnsigned(b + 12, 2, bigEndian) >= 1 && getUnsigned(b + 18, 2, bigEndian) >= 1;
+}
+
 // A RIFF/RIFX/RF64 WAVE or FORM AIFF/AIFC/8SVX container, walked the way the library walks
 // it: chunks from offset 12 up to the container's stated end. Only the sample-data chunk
 // may run past the end of the file (a truncated download); any other chunk the library
@@ -94,6 +105,9 @@ bool containerFits(FILE* f, long long length, bool bigEndian, bool rf64, const c
         const long long chunkEnd = pos + 8 + size + (size & 1);
         if (chunkEnd >= wrap) return false;
         if (chunkEnd > length && !isData) return false;
+        if (std::strcmp(dataTag, "data") == 0 && sameTag(h, "fmt ") &&
+            !adpcmFormatSane(f, pos + 8, size, bigEndian))
+            return false;
         if (!bigEndian && sameTag(h, "LIST") && !infoListFits(f, length, pos + 8, pos + 8 + size))
             return false;
         if (!bigEndian && sameTag(h, "cue ")) {
