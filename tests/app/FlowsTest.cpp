@@ -31,7 +31,8 @@ struct ShownDialog {
 void collect(wxWindow* w, ShownDialog& seen) {
     for (wxWindow* child : w->GetChildren()) {
         if (auto* list = dynamic_cast<wxListBox*>(child)) {
-            for (unsigned i = 0; i < list->GetCount(); i++) seen.entries.push_back(list->GetString(i));
+            for (unsigned i = 0; i < list->GetCount(); i++)
+                seen.entries.push_back(list->GetString(i));
             seen.selection = list->GetSelection();
         } else if (auto* text = dynamic_cast<wxStaticText*>(child)) {
             seen.message = text->GetLabel();

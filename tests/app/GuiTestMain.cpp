@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     wxApp::SetInstance(new wxApp());
     wxSetAssertHandler(failOnAssert);
     if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "the toolkit could not start; is DISPLAY set to a running X server?\n");
+        std::fprintf(stderr,
+                     "the toolkit could not start; is DISPLAY set to a running X server?\n");
         return 1;
     }
     const int result = RUN_ALL_TESTS();

@@ -22,7 +22,8 @@ namespace guitest {
 // with "T" and hides them otherwise; the selector's key answers true.
 class RecordingProcess : public Process {
 public:
-    explicit RecordingProcess(const std::string& title = "Recording") : Process("TEST_RECORDING", title) {
+    explicit RecordingProcess(const std::string& title = "Recording")
+        : Process("TEST_RECORDING", title) {
         setNumInputs(1);
         setNumOutputs(1);
     }

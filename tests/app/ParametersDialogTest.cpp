@@ -159,7 +159,8 @@ TEST(ParametersDialog, SelectorChangeRefitsHeightAndKeepsWidth) {
     pump();
 
     // The construction's refresh already hid the "Tall" records.
-    for (const char* key : {"T1", "T2", "T3"}) EXPECT_FALSE(panelFor(dialog, key)->IsShown()) << key;
+    for (const char* key : {"T1", "T2", "T3"})
+        EXPECT_FALSE(panelFor(dialog, key)->IsShown()) << key;
     EXPECT_TRUE(panelFor(dialog, "GAIN")->IsShown());
     const wxSize shortSize = dialog.GetSize();
 
@@ -174,7 +175,8 @@ TEST(ParametersDialog, SelectorChangeRefitsHeightAndKeepsWidth) {
     pump();
     // One call for the edit; the panels' updates that follow queue nothing.
     EXPECT_EQ(process.calls.size(), before + 1);
-    for (const char* key : {"T1", "T2", "T3"}) EXPECT_TRUE(panelFor(dialog, key)->IsShown()) << key;
+    for (const char* key : {"T1", "T2", "T3"})
+        EXPECT_TRUE(panelFor(dialog, key)->IsShown()) << key;
     const wxSize tallSize = dialog.GetSize();
     EXPECT_EQ(tallSize.x, wide);
     EXPECT_GT(tallSize.y, shortSize.y);
@@ -191,7 +193,8 @@ TEST(ParametersDialog, SelectorChangeRefitsHeightAndKeepsWidth) {
     // Back to "Short": the height shrinks to fit again, the width still stays.
     pickChoice(panelFor(dialog, "MODE"), 0);
     pump();
-    for (const char* key : {"T1", "T2", "T3"}) EXPECT_FALSE(panelFor(dialog, key)->IsShown()) << key;
+    for (const char* key : {"T1", "T2", "T3"})
+        EXPECT_FALSE(panelFor(dialog, key)->IsShown()) << key;
     EXPECT_EQ(dialog.GetSize().x, wide);
     EXPECT_EQ(dialog.GetSize().y, shortSize.y);
 }
