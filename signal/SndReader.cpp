@@ -111,7 +111,7 @@ bool containerFits(FILE* f, long long length, bool bigEndian, bool rf64, const c
         if (!bigEndian && sameTag(h, "LIST") && !infoListFits(f, length, pos + 8, pos + 8 + size))
             return false;
         if (!bigEndian && sameTag(h, "cue ")) {
-            // The cue point count sizes an allocation of 24 bytes a point.
+            // The library allocates by the cue point count; each point takes 24 bytes here.
             unsigned long long points = 0;
             if (size < 4 || !readU32(f, pos + 8, false, points) || 4 + 24 * points > static_cast<unsigned long long>(size))
                 return false;
@@ -176,8 +176,9 @@ bool headerIsSane(FILE* f, long long length) {
 }
 
 // The most frames that the data after the header can decode to: exact for uncompressed
-// samples, two samples a byte for the 4-bit ADPCM codecs, one for G.711, and a generous
-// ratio for the lossless codecs, whose constant blocks take a few bytes for 64 Ki frames.
+// samples, two samples a byte for the 4-bit ADPCM codecs, one for G.711. The lossless
+// codecs store a silent block of 4096 frames in about 3 bytes a channel plus a frame
+// header, so 4096 frames a byte and channel is beyond what an encoder writes.
 long long framesTheFileCanHold(AFfilehandle h, long long length, int channels) {
     const long long offset = afGetDataOffset(h, AF_DEFAULT_TRACK);
     const long long avail = offset >= 0 && offset <= length ? length - offset : 0;
@@ -194,7 +195,7 @@ long long framesTheFileCanHold(AFfilehandle h, long long length, int channels) {
         case AF_COMPRESSION_MS_ADPCM:
             return avail * 2 / channels;
         default:
-            return avail * 8192;
+            return avail * 4096 / channels;
     }
 }
 

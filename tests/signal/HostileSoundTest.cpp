@@ -122,6 +122,24 @@ TEST(HostileSound, ReaderReportsOnlyWhatTheFileCanHold) {
     EXPECT_EQ(r.read(8, buf), 0);
 }
 
+// A 7 KB FLAC file announcing 59 M frames of 8 channels: the library goes on decoding
+// something, so the sound stops at what 7 KB of lossless data can hold.
+TEST(HostileSound, ALosslessStreamStopsAtWhatItsBytesCanHold) {
+    const std::string path = fixture("fuzz-flac-frames-beyond-data.flac");
+    SndReader r;
+    ASSERT_TRUE(r.open(path));
+    EXPECT_EQ(r.frames, -1);
+    EXPECT_EQ(r.channels, 8);
+    const long long bytes = static_cast<long long>(testutil::readBytes(path).size());
+    EXPECT_LE(r.maxFrames, bytes * 4096 / 8);
+    r.close();
+    Snd s;
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(s.importSound(path, 0, 0));
+    EXPECT_LT(secondsSince(t0), 2.0);
+    EXPECT_LE(s.getNx(), r.maxFrames);
+}
+
 // Files that are not regular files never reach the library, which would block on a pipe.
 TEST(HostileSound, DirectoriesAndDevicesAreRefused) {
     testutil::TempDir dir;
