@@ -1,25 +1,38 @@
 #include "signal/Object.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
-Object::Object() : data(new float[1]), count(1), sampleRate(44100), type(OBJ_NONE) {
-    data[0] = 0.0f;
+namespace {
+
+// Zeroed storage straight from the allocator: a large array then arrives on fresh pages
+// that are already zero, instead of being written once by the allocator's page faults and
+// once more by a fill. All-bits-zero is 0.0f.
+float* zeroedFloats(size_t n) {
+    void* p = std::calloc(n, sizeof(float));
+    if (!p) throw std::bad_alloc();
+    return static_cast<float*>(p);
 }
 
+}  // namespace
+
+Object::Object() : data(zeroedFloats(1)), count(1), sampleRate(44100), type(OBJ_NONE) {}
+
 Object::~Object() {
-    delete[] data;
+    std::free(data);
     data = nullptr;
 }
 
 void Object::allocate(int n) {
+    // A negative count has no storage; the count stays non-negative so no accessor reaches
+    // past what is held.
+    if (n < 0) n = 0;
     count = n;
-    delete[] data;
+    std::free(data);
     data = nullptr;
-    if (n != 0) {
-        data = new float[static_cast<size_t>(n) + 4];
-        std::fill(data, data + static_cast<size_t>(n) + 4, 0.0f);
-    }
+    if (n != 0) data = zeroedFloats(static_cast<size_t>(n) + 4);
 }
 
 void Object::copyFrom(const Object& o) {
@@ -88,27 +101,30 @@ bool Object::load(const std::string& path) {
     if (!readInt(f.get(), version) || version != 0) return false;
     if (!readHeader(f.get())) {
         // A partly read header may have changed the sizes; keep the object consistent.
-        clearSizes();
-        allocate(0);
+        makeEmpty();
         return false;
     }
-    // From here on every refusal leaves an empty object: sizes 0 and no floats, so no
-    // accessor can reach past what is stored.
+    // From here on every refusal leaves an empty object, so no accessor can reach past
+    // what is stored.
     const bool ok = readInt(f.get(), floatSize) && floatSize == 4 && readInt(f.get(), n) &&
                     n >= 0 && static_cast<long long>(n) == expectedCount() && fitsInFile(f.get(), n);
     if (!ok) {
-        clearSizes();
-        allocate(0);
+        makeEmpty();
         return false;
     }
     allocate(0);
     allocate(n);
     if (n > 0 && fread(data, sizeof(float), static_cast<size_t>(n), f.get()) != static_cast<size_t>(n)) {
-        clearSizes();
-        allocate(0);
+        makeEmpty();
         return false;
     }
     return true;
+}
+
+void Object::makeEmpty() {
+    // Sizes 0 with the floats such sizes imply: an empty spectrum still holds its bin 0.
+    clearSizes();
+    allocate(static_cast<int>(expectedCount()));
 }
 
 bool Object::fitsInFile(FILE* f, int n) {

@@ -60,6 +60,8 @@ protected:
     int type;
 
 private:
+    // The state a refused dump leaves: the container's sizes 0 and their floats.
+    void makeEmpty();
     // Whether the file still holds n floats after its current position.
     static bool fitsInFile(FILE* f, int n);
 };

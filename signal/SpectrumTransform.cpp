@@ -36,6 +36,23 @@ int columnOfRow(int r, int nx) {
     return r < nx / 2 ? r : r - nx;
 }
 
+// Calls f(i, j) for every i < ni and j < nj, j fastest, one tile at a time. The image
+// copies read one layout row by row and write the other column by column; within a tile
+// both stay in the first-level cache. Every call writes its own element, so the order
+// changes no value.
+template <class F>
+void forEachTiled(int ni, int nj, F f) {
+    const int TILE = 64;
+    for (int i0 = 0; i0 < ni; i0 += TILE) {
+        const int i1 = std::min(ni, i0 + TILE);
+        for (int j0 = 0; j0 < nj; j0 += TILE) {
+            const int j1 = std::min(nj, j0 + TILE);
+            for (int i = i0; i < i1; i++)
+                for (int j = j0; j < j1; j++) f(i, j);
+        }
+    }
+}
+
 }  // namespace
 
 int r2rKind(int family, int type) {
@@ -131,8 +148,7 @@ void SpectrumTransform::imgToFreq(Img& in, ImgFreq& out, bool releaseSource) {
 
     const size_t b = static_cast<size_t>(ny / 2) * 2 + 2;
     auto p = makeBuffer(static_cast<size_t>(nx) * b);
-    for (int x = 0; x < nx; x++)
-        for (int y = 0; y < ny; y++) p[x * b + y] = in.get(x, y);
+    forEachTiled(ny, nx, [&](int y, int x) { p[x * b + y] = in.get(x, y); });
     if (releaseSource) in.setSize(0, 0);
 
     fftwf_complex* c = reinterpret_cast<fftwf_complex*>(p.get());
@@ -140,12 +156,10 @@ void SpectrumTransform::imgToFreq(Img& in, ImgFreq& out, bool releaseSource) {
 
     out.setSize(nx, ny);
     const float s = static_cast<float>(2.0 / (static_cast<double>(nx) * ny));
-    for (int y = 0; y <= ny / 2; y++) {
-        for (int r = 0; r < nx; r++) {
-            const float* v = &p[r * b + 2 * static_cast<size_t>(y)];
-            out.set(columnOfRow(r, nx), y, s * v[0], -s * v[1]);
-        }
-    }
+    forEachTiled(ny / 2 + 1, nx, [&](int y, int r) {
+        const float* v = &p[r * b + 2 * static_cast<size_t>(y)];
+        out.set(columnOfRow(r, nx), y, s * v[0], -s * v[1]);
+    });
 }
 
 void SpectrumTransform::freqToImg(ImgFreq& in, Img& out, bool releaseSource) {
@@ -158,22 +172,19 @@ void SpectrumTransform::freqToImg(ImgFreq& in, Img& out, bool releaseSource) {
     const size_t b = static_cast<size_t>(ny / 2) * 2 + 2;
     auto p = makeBuffer(static_cast<size_t>(nx) * b);
     std::fill(p.get(), p.get() + static_cast<size_t>(nx) * b, 0.0f);
-    for (int y = 0; y <= ny / 2; y++) {
-        for (int r = 0; r < nx; r++) {
-            float re, im;
-            in.get(columnOfRow(r, nx), y, re, im);
-            p[r * b + 2 * static_cast<size_t>(y)] = re;
-            p[r * b + 2 * static_cast<size_t>(y) + 1] = -im;
-        }
-    }
+    forEachTiled(ny / 2 + 1, nx, [&](int y, int r) {
+        float re, im;
+        in.get(columnOfRow(r, nx), y, re, im);
+        p[r * b + 2 * static_cast<size_t>(y)] = re;
+        p[r * b + 2 * static_cast<size_t>(y) + 1] = -im;
+    });
     if (releaseSource) in.setSize(0, 0);
 
     fftwf_complex* c = reinterpret_cast<fftwf_complex*>(p.get());
     Plan(fftwf_plan_dft_c2r_2d(nx, ny, c, p.get(), FFTW_ESTIMATE)).execute();
 
     out.setSize(nx, ny);
-    for (int x = 0; x < nx; x++)
-        for (int y = 0; y < ny; y++) out.set(x, y, 0.5f * p[x * b + y]);
+    forEachTiled(ny, nx, [&](int y, int x) { out.set(x, y, 0.5f * p[x * b + y]); });
 }
 
 void SpectrumTransform::imgRealTransform(Img& in, Img& out, bool releaseSource, int familyX,

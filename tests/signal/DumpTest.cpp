@@ -245,6 +245,12 @@ TEST(Dump, RefusedDumpsLeaveAnEmptyObject) {
                 SndFreq b(4);
                 EXPECT_FALSE(b.load(path)) << c.name;
                 EXPECT_TRUE(b.getNx() == 0 || b.getCount() == b.getNx() + 2) << c.name;
+                // An empty spectrum still answers for its bin 0.
+                float re = 1, im = 1;
+                a.get(0, re, im);
+                EXPECT_EQ(re, 0.0f) << c.name;
+                b.get(0, re, im);
+                EXPECT_EQ(re, 0.0f) << c.name;
                 break;
             }
             case 2: {
@@ -275,7 +281,8 @@ TEST(Dump, RefusedDumpsLeaveAnEmptyObject) {
             }
         }
     }
-    // A refusal after the class header was read leaves sizes 0 and no floats.
+    // A refusal after the class header was read leaves sizes 0 and the floats of an empty
+    // container: none for an image, the four of an empty spectrum, bin 0 of a sound's.
     testutil::writeBytes(dir.path("short"), Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(4).i32(6).floats(5).b);
     Img img(3, 3);
     EXPECT_FALSE(img.load(dir.path("short")));
@@ -286,7 +293,12 @@ TEST(Dump, RefusedDumpsLeaveAnEmptyObject) {
     ImgFreq f(4, 4);
     EXPECT_FALSE(f.load(dir.path("count")));
     EXPECT_EQ(f.getNx(), 0);
-    EXPECT_EQ(f.getCount(), 0);
+    EXPECT_EQ(f.getCount(), 4);
+    testutil::writeBytes(dir.path("sndf"), Dump(start()).raw("SndF", 4).i32(4).i32(4).i32(6).floats(3).b);
+    SndFreq sf(8);
+    EXPECT_FALSE(sf.load(dir.path("sndf")));
+    EXPECT_EQ(sf.getNx(), 0);
+    EXPECT_EQ(sf.getCount(), 2);
 
     // And the good dump next to them loads.
     testutil::writeBytes(dir.path("good"), goodImg.b);
