@@ -7,21 +7,18 @@
 
 namespace {
 
-// Calls step(x, y) on every stored bin of an nx by ny half-plane spectrum exactly once: for
-// rows 0 .. ny - 1 and columns 0 .. nx - 1 the bins (x, y) and (-x, y). Rows above ny/2 and
-// columns beyond the stored halves hold nothing, so the loops stop there.
+// Calls step(x, y) on every stored bin of an nx by ny half-plane spectrum exactly once,
+// row by row in memory order: rows 0 .. ny/2, columns -((nx + 1)/2) .. nx/2 - 1 (a width
+// of 1 stores only column -1, which is left alone). Each step reads and writes its own bin
+// only, so the order is free.
 template <class Step>
 void forEachBin(const ImgFreq& in, Step step) {
     const int nx = in.getNx();
     const int ny = in.getNy();
     const int lastRow = imin(ny - 1, ny / 2);
-    const int lastColumn = imin(nx - 1, (nx + 1) / 2);
-    for (int y = 0; y <= lastRow; y++) {
-        for (int x = 0; x <= lastColumn; x++) {
-            if (in.inRange(x, y)) step(x, y);
-            if (x != 0 && in.inRange(-x, y)) step(-x, y);
-        }
-    }
+    const int firstColumn = -imin(nx - 1, (nx + 1) / 2);
+    for (int y = 0; y <= lastRow; y++)
+        for (int x = firstColumn; x < nx / 2; x++) step(x, y);
 }
 
 }  // namespace

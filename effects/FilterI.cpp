@@ -1,6 +1,7 @@
 #include "effects/FilterI.h"
 
 #include <cmath>
+#include <vector>
 
 #include "effects/Constants.h"
 #include "process/Numeric.h"
@@ -100,12 +101,19 @@ void FilterI::applyFilter(const ImgFreq& in, ImgFreq& out, float fx1, float fy1,
         if (fy1 > fy2) swapValues(fy1, fy2);
     }
 
-    // Positions past the stored columns and rows read (0, 0) and drop their writes, so the
-    // visit covers every stored bin once for a width of 2 or more.
-    for (int y = 0; y < ny; y++) {
+    // Row y holds bins (x, y) for 0 <= x < nx/2 and (-x, y) for 0 < x <= (nx + 1)/2, and
+    // only rows up to ny/2 are stored, so the loops stop there. A width of 1 stores only
+    // column -1, which the pass leaves alone.
+    const int lastRow = imin(ny - 1, ny / 2);
+    const int lastColumn = imin(nx - 1, (nx + 1) / 2);
+    // The horizontal frequency of a column is the same in every row.
+    std::vector<float> columnU(static_cast<size_t>(lastColumn) + 1);
+    for (int x = 0; x <= lastColumn; x++) columnU[x] = static_cast<float>(x * 0.5 / nx);
+
+    for (int y = 0; y <= lastRow; y++) {
         const float v = static_cast<float>(y * 0.5 / ny);
-        for (int x = 0; x < nx; x++) {
-            const float u = static_cast<float>(x * 0.5 / nx);
+        for (int x = 0; x <= lastColumn; x++) {
+            const float u = columnU[x];
             float g;
             switch (filterType) {
             case LOWPASS:
@@ -140,7 +148,7 @@ void FilterI::applyFilter(const ImgFreq& in, ImgFreq& out, float fx1, float fy1,
                 g = 1.0f;
                 break;
             }
-            scaleBin(in, out, x, y, g);
+            if (x < nx / 2) scaleBin(in, out, x, y, g);
             if (x != 0) scaleBin(in, out, -x, y, g);
         }
     }
@@ -154,9 +162,11 @@ void FilterI::keepOnly(const ImgFreq& in, ImgFreq& out, bool negative) {
 
     const float keepNonNegative = negative ? 0.0f : 1.0f;
     const float keepNegative = negative ? 1.0f : 0.0f;
-    for (int y = 0; y < ny; y++) {
-        for (int x = 0; x < nx; x++) {
-            scaleBin(in, out, x, y, keepNonNegative);
+    const int lastRow = imin(ny - 1, ny / 2);
+    const int lastColumn = imin(nx - 1, (nx + 1) / 2);
+    for (int y = 0; y <= lastRow; y++) {
+        for (int x = 0; x <= lastColumn; x++) {
+            if (x < nx / 2) scaleBin(in, out, x, y, keepNonNegative);
             if (x != 0) scaleBin(in, out, -x, y, keepNegative);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "process/Numeric.h"
 #include "process/Random.h"
 #include "signal/ImgFreq.h"
 
@@ -103,26 +104,38 @@ void PhaseChangeI::changePhases(const ImgFreq& in, ImgFreq& out, int rule) {
     // Taken before any bin changes, so in place and out of place see the same normaliser.
     const float m = in.getMaxAmplitude();
 
-    // One bin: polar form, new phase, back. A position outside the stored range reads
-    // (0, 0) and drops its write, but still takes its draw.
+    // One bin: polar form, new phase, back. Every position the visit passes takes one
+    // draw, stored or not, so each bin's draw depends on how many positions came before it.
     auto treat = [&](int x, int y, float fx, float fy) {
+        const float r = rnd.uniform();
+        if (!in.inRange(x, y)) return;
         float re, im;
         in.get(x, y, re, im);
         float p = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
         const float a = static_cast<float>(
             std::sqrt(static_cast<double>(im) * im + static_cast<double>(re) * re));
-        const float r = rnd.uniform();
         changePhase(rule, p, a / m, r, fx, fy, x, y);
         out.set(x, y, static_cast<float>(std::cos(static_cast<double>(p)) * a),
                 static_cast<float>(std::sin(static_cast<double>(p)) * a));
     };
+    // The draws of positions that hold nothing: rows past ny/2, and columns past the stored
+    // halves, where (x, y) and (-x, y) are both outside.
+    auto skipDraws = [&rnd](long long n) {
+        for (long long i = 0; i < n; i++) rnd.uniform();
+    };
 
-    for (int y = 0; y < ny; y++) {
+    // The visit passes rows 0 .. ny - 1 and, in each, columns 0 .. nx - 1 as (x, y) then
+    // (-x, y).
+    const int lastRow = imin(ny - 1, ny / 2);
+    const int lastColumn = imin(nx - 1, (nx + 1) / 2);
+    for (int y = 0; y <= lastRow; y++) {
         const float fy = static_cast<float>(y) / static_cast<float>(ny);
-        for (int x = 0; x < nx; x++) {
+        for (int x = 0; x <= lastColumn; x++) {
             const float fx = static_cast<float>(x) / static_cast<float>(nx);
             treat(x, y, fx, fy);
             if (x != 0) treat(-x, y, -fx, fy);
         }
+        skipDraws(2LL * (nx - 1 - lastColumn));
     }
+    skipDraws(static_cast<long long>(ny - 1 - lastRow) * (2 * nx - 1));
 }

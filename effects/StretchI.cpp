@@ -94,14 +94,13 @@ void StretchI::warp(const Img& source, Img& out) {
 
     const double c = std::cos(static_cast<double>(angle));
     const double s = std::sin(static_cast<double>(angle));
-    // The columns below 0 lie outside the image and set drops them, so every pixel is
-    // written once. Coordinates are taken about the pixel (nx/2, ny/2).
+    // Every pixel is written once. Coordinates are taken about the pixel (nx/2, ny/2).
     for (int y = 0; y < ny; y++) {
-        for (int x = 1 - nx; x < nx; x++) {
+        const double Y = y - ny / 2;
+        const double v = static_cast<float>(Y / ny);
+        for (int x = 0; x < nx; x++) {
             const double X = x - nx / 2;
-            const double Y = y - ny / 2;
             const double u = static_cast<float>(X / nx);
-            const double v = static_cast<float>(Y / ny);
             double px, py;
             switch (mode) {
             case MOVE:

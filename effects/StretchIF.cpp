@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "effects/Constants.h"
+#include "process/Numeric.h"
 #include "signal/ImgFreq.h"
 
 StretchIF::StretchIF() : Process("IMGFREQ_STRETCH", "Stretch") {
@@ -93,14 +94,18 @@ void StretchIF::warp(const ImgFreq& source, ImgFreq& out) {
 
     const double c = std::cos(static_cast<double>(angle));
     const double s = std::sin(static_cast<double>(angle));
-    // The loops pass over more points than are stored; set drops the others, so every stored
-    // bin is written once.
-    for (int y = 0; y < ny; y++) {
-        for (int x = 1 - nx; x < nx; x++) {
+    // Every stored bin is written once: rows 0 .. ny/2 and columns -((nx + 1)/2) .. nx/2 - 1,
+    // within the signed range 1 - nx .. nx - 1 (a width of 1 stores only column -1, which
+    // the pass leaves alone).
+    const int lastRow = imin(ny - 1, ny / 2);
+    const int firstColumn = imax(1 - nx, -((nx + 1) / 2));
+    const int lastColumn = imin(nx - 1, nx / 2 - 1);
+    for (int y = 0; y <= lastRow; y++) {
+        const double Y = y;
+        const double v = static_cast<float>(Y / ny);
+        for (int x = firstColumn; x <= lastColumn; x++) {
             const double X = x;
-            const double Y = y;
             const double u = static_cast<float>(X / nx);
-            const double v = static_cast<float>(Y / ny);
             double px, py;
             switch (mode) {
             case MOVE:
