@@ -106,7 +106,7 @@ void PhaseChangeI::changePhases(const ImgFreq& in, ImgFreq& out, int rule) {
 
     // One bin: polar form, new phase, back. Every position the visit passes takes one
     // draw, stored or not, so each bin's draw depends on how many positions came before it.
-    auto treat = [&](int x, int y, float fx, float fy) {
+    auto treat = [&](int x, int y, float fx, double rowTerm) {
         const float r = rnd.uniform();
         if (!in.inRange(x, y)) return;
         float re, im;
@@ -114,7 +114,7 @@ void PhaseChangeI::changePhases(const ImgFreq& in, ImgFreq& out, int rule) {
         float p = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
         const float a = static_cast<float>(
             std::sqrt(static_cast<double>(im) * im + static_cast<double>(re) * re));
-        changePhase(rule, p, a / m, r, fx, fy, x, y);
+        changePhase(rule, p, a / m, r, fx, x, y, rowTerm);
         out.set(x, y, static_cast<float>(std::cos(static_cast<double>(p)) * a),
                 static_cast<float>(std::sin(static_cast<double>(p)) * a));
     };
@@ -130,10 +130,11 @@ void PhaseChangeI::changePhases(const ImgFreq& in, ImgFreq& out, int rule) {
     const int lastColumn = imin(nx - 1, (nx + 1) / 2);
     for (int y = 0; y <= lastRow; y++) {
         const float fy = static_cast<float>(y) / static_cast<float>(ny);
+        const double rowTerm = rule == POWER ? powerRowTerm(fy, y) : 0.0;
         for (int x = 0; x <= lastColumn; x++) {
             const float fx = static_cast<float>(x) / static_cast<float>(nx);
-            treat(x, y, fx, fy);
-            if (x != 0) treat(-x, y, -fx, fy);
+            treat(x, y, fx, rowTerm);
+            if (x != 0) treat(-x, y, -fx, rowTerm);
         }
         skipDraws(2LL * (nx - 1 - lastColumn));
     }

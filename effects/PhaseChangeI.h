@@ -36,10 +36,16 @@ public:
     // own, so two runs of "Randomize" differ.
     void changePhases(const ImgFreq& in, ImgFreq& out, int rule);
 
+    // Power's term of row y, the same for every bin of the row.
+    double powerRowTerm(float fy, int y) const {
+        return std::pow(std::fabs(static_cast<double>(fy)), power) * (y * static_cast<double>(ky));
+    }
+
     // The new phase of one bin. relAmp is its magnitude over the strongest one, rnd a
-    // uniform draw, fx, fy its signed normalised frequencies and x, y its signed indices.
-    void changePhase(int rule, float& phase, float relAmp, float rnd, float fx, float fy, int x,
-                     int y) const {
+    // uniform draw, fx its signed normalised frequency, x, y its signed indices and rowTerm
+    // powerRowTerm of its row (used by Power only).
+    void changePhase(int rule, float& phase, float relAmp, float rnd, float fx, int x, int y,
+                     double rowTerm) const {
         const double p = phase;
         switch (rule) {
         case ADD:
@@ -62,8 +68,6 @@ public:
                 static_cast<float>((x * static_cast<double>(kx) + y * static_cast<double>(ky)) + p);
             break;
         case POWER: {
-            const double rowTerm =
-                std::pow(std::fabs(static_cast<double>(fy)), power) * (y * static_cast<double>(ky));
             const double colTerm =
                 std::pow(std::fabs(static_cast<double>(fx)), power) * (x * static_cast<double>(kx));
             phase = static_cast<float>(rowTerm + colTerm + p);
