@@ -289,24 +289,24 @@ TEST(StoredRangeVisit, SpectrumAndImageWarpsMatchTheWholeSquare) {
     };
     for (const auto& size : kSizes) {
         const int nx = size[0], ny = size[1];
-        ImgFreq spec;
-        fillRandom(spec, nx, ny, 7u + nx * 19u + ny);
+        ImgFreq spectrum;
+        fillRandom(spectrum, nx, ny, 7u + nx * 19u + ny);
         Img img;
         fillRandom(img, nx, ny, 9u + nx * 23u + ny);
         for (bool rot : {true, false}) {
             for (bool inPlace : {false, true}) {
                 SCOPED_TRACE(std::string(rot ? "Rotate " : "Wobble ") + std::to_string(nx) +
                              "x" + std::to_string(ny) + (inPlace ? " in place" : ""));
-                auto gotSpec = runProcess<StretchIF>(rot ? rotate : wobble, spec, inPlace);
+                auto gotSpec = runProcess<StretchIF>(rot ? rotate : wobble, spectrum, inPlace);
                 // In place the warp reads a copy and sizes the output afresh, so both ways
                 // start from zeros.
-                auto wantSpec = startFrom(spec, false);
+                auto wantSpec = startFrom(spectrum, false);
                 for (int y = 0; y < ny; y++)
                     for (int x = 1 - nx; x < nx; x++) {
                         double px, py;
                         warpPoint(rot, x, y, nx, ny, px, py);
                         float re, im;
-                        spec.getInterpolated(static_cast<float>(px), static_cast<float>(py), re,
+                        spectrum.getInterpolated(static_cast<float>(px), static_cast<float>(py), re,
                                              im);
                         wantSpec->set(x, y, re, im);
                     }

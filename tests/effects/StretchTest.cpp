@@ -196,8 +196,8 @@ TEST(StretchTwins, InPlaceEqualsOutOfPlace) {
     for (const auto& sz : kSizes) {
         Img img;
         fillRandom(img, sz[0], sz[1], 10);
-        ImgFreq spec;
-        fillRandom(spec, sz[0], sz[1], 11);
+        ImgFreq spectrum;
+        fillRandom(spectrum, sz[0], sz[1], 11);
         for (const Settings& s : kWarps) {
             SCOPED_TRACE(std::to_string(sz[0]) + "x" + std::to_string(sz[1]) + " " + s[0].value);
             Img a, b;
@@ -205,8 +205,8 @@ TEST(StretchTwins, InPlaceEqualsOutOfPlace) {
             runStretch<StretchI>(img, b, s, true);
             expectSamePixels(a, b);
             ImgFreq c, d;
-            runStretch<StretchIF>(spec, c, s, false);
-            runStretch<StretchIF>(spec, d, s, true);
+            runStretch<StretchIF>(spectrum, c, s, false);
+            runStretch<StretchIF>(spectrum, d, s, true);
             imgfix::expectSameBins(c, d);
         }
     }
@@ -214,10 +214,10 @@ TEST(StretchTwins, InPlaceEqualsOutOfPlace) {
 
 TEST(StretchTwins, EmptyInputsGiveEmptyOutputs) {
     for (const auto& sz : {std::make_pair(0, 0), std::make_pair(3, 0)}) {
-        ImgFreq spec(sz.first, sz.second), specOut;
+        ImgFreq spectrum(sz.first, sz.second), specOut;
         fillRandom(specOut, 4, 4, 1);
         StretchIF f;
-        f.warp(spec, specOut);
+        f.warp(spectrum, specOut);
         EXPECT_EQ(specOut.getNx(), sz.first);
         EXPECT_EQ(specOut.getNy(), sz.second);
     }
