@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/AmplitudePhaseRules.h"
 #include "process/Numeric.h"
 #include "signal/ImgFreq.h"
 
@@ -26,23 +27,12 @@ void forEachBin(const ImgFreq& in, Step step) {
 AmplitudePhaseI::AmplitudePhaseI() : Process("IMGFREQ_FILTER", "Filter") {
     setNumInputs(1);
     setNumOutputs(1);
-    addChoice("TYPE", "Type", "Power|AmplitudePhase|Amp1|Threshold", "Power");
-    addReal("POWER", "Power", 0.3f, 3.0f, 1.0f, 1, 0.0f);
-    addReal("AMPPOWER", "Amplitude Power", 0.3f, 3.0f, 1.0f, 1, 0.0f);
-    addReal("PHASEMUL", "Phase Multiplier", 0.3f, 3.0f, 1.0f, 1, 0.0f);
-    addReal("THDB", "Threshold (dB)", -80.0f, 0.0f, -20.0f, 0, 0.0f);
-    addBool("THUP", "Upper Mode", false);
+    amplitudephase::addParameters(*this, 0.3f, 3.0f);
     parameterChanged("");
 }
 
 bool AmplitudePhaseI::parameterChanged(const std::string& key) {
-    const std::string type = getString("TYPE");
-    setEnabled("POWER", type == "Power");
-    setEnabled("AMPPOWER", type == "AmplitudePhase");
-    setEnabled("PHASEMUL", type == "AmplitudePhase");
-    setEnabled("THDB", type == "Threshold");
-    setEnabled("THUP", type == "Threshold");
-    return key == "TYPE";
+    return amplitudephase::parameterChanged(*this, key);
 }
 
 int32_t AmplitudePhaseI::getInputType(int32_t i) {
@@ -91,13 +81,8 @@ void AmplitudePhaseI::applyPower(const ImgFreq& in, ImgFreq& out, float ampPower
     forEachBin(in, [&](int x, int y) {
         float re, im;
         in.get(x, y, re, im);
-        const float p = static_cast<float>(std::atan2(im, re));
-        const float m = static_cast<float>(std::sqrt(static_cast<double>(re) * re +
-                                                     static_cast<double>(im) * im));
-        const float a = static_cast<float>(
-            std::pow(static_cast<double>(m) / peak, static_cast<double>(ampPower)));
-        const float p2 = p * phaseMul;
-        out.set(x, y, static_cast<float>(std::cos(p2) * a), static_cast<float>(std::sin(p2) * a));
+        amplitudephase::powerBin(re, im, peak, ampPower, phaseMul);
+        out.set(x, y, re, im);
     });
 }
 
@@ -111,11 +96,7 @@ void AmplitudePhaseI::applyThreshold(const ImgFreq& in, ImgFreq& out, float thre
     forEachBin(in, [&](int x, int y) {
         float re, im;
         in.get(x, y, re, im);
-        const float r = static_cast<float>(
-            std::sqrt(static_cast<double>(re) * re + static_cast<double>(im) * im) / peak);
-        float g = 1.0f;
-        if (upper && r > threshold) g = 0.0f;
-        if (!upper && r <= threshold) g = 0.0f;
+        const float g = amplitudephase::thresholdGain(re, im, peak, threshold, upper);
         out.set(x, y, re * g, im * g);
     });
 }

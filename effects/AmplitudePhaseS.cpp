@@ -2,28 +2,18 @@
 
 #include <cmath>
 
+#include "effects/AmplitudePhaseRules.h"
 #include "signal/SndFreq.h"
 
 AmplitudePhaseS::AmplitudePhaseS() : Process("SNDFREQ_AMPPHASE", "Amplitude/Phase modifier") {
     setNumInputs(1);
     setNumOutputs(1);
-    addChoice("TYPE", "Type", "Power|AmplitudePhase|Amp1|Threshold", "Power");
-    addReal("POWER", "Power", 0.1f, 10.0f, 1.0f, 1, 0.0f);
-    addReal("AMPPOWER", "Amplitude Power", 0.1f, 10.0f, 1.0f, 1, 0.0f);
-    addReal("PHASEMUL", "Phase Multiplier", 0.1f, 10.0f, 1.0f, 1, 0.0f);
-    addReal("THDB", "Threshold (dB)", -80.0f, 0.0f, -20.0f, 0, 0.0f);
-    addBool("THUP", "Upper Mode", false);
+    amplitudephase::addParameters(*this, 0.1f, 10.0f);
     parameterChanged("");
 }
 
 bool AmplitudePhaseS::parameterChanged(const std::string& key) {
-    const std::string type = getString("TYPE");
-    setEnabled("POWER", type == "Power");
-    setEnabled("AMPPOWER", type == "AmplitudePhase");
-    setEnabled("PHASEMUL", type == "AmplitudePhase");
-    setEnabled("THDB", type == "Threshold");
-    setEnabled("THUP", type == "Threshold");
-    return key == "TYPE";
+    return amplitudephase::parameterChanged(*this, key);
 }
 
 int32_t AmplitudePhaseS::getInputType(int32_t i) {
@@ -70,13 +60,8 @@ void AmplitudePhaseS::applyPower(const SndFreq& in, SndFreq& out, float ampPower
     for (int k = 0; k < nx / 2; k++) {
         float re, im;
         in.get(k, re, im);
-        const float p = static_cast<float>(std::atan2(im, re));
-        const float m = static_cast<float>(std::sqrt(static_cast<double>(re) * re +
-                                                     static_cast<double>(im) * im));
-        const float a = static_cast<float>(
-            std::pow(static_cast<double>(m) / peak, static_cast<double>(ampPower)));
-        const float p2 = p * phaseMul;
-        out.set(k, static_cast<float>(std::cos(p2) * a), static_cast<float>(std::sin(p2) * a));
+        amplitudephase::powerBin(re, im, peak, ampPower, phaseMul);
+        out.set(k, re, im);
     }
 }
 
@@ -100,11 +85,7 @@ void AmplitudePhaseS::applyThreshold(const SndFreq& in, SndFreq& out, float thre
     for (int k = 0; k < nx / 2; k++) {
         float re, im;
         in.get(k, re, im);
-        const float r = static_cast<float>(
-            std::sqrt(static_cast<double>(re) * re + static_cast<double>(im) * im) / peak);
-        float g = 1.0f;
-        if (upper && r > threshold) g = 0.0f;
-        if (!upper && r <= threshold) g = 0.0f;
+        const float g = amplitudephase::thresholdGain(re, im, peak, threshold, upper);
         out.set(k, re * g, im * g);
     }
 }

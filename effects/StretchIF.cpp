@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "effects/Constants.h"
+#include "effects/StretchRules.h"
 #include "process/Numeric.h"
 #include "signal/ImgFreq.h"
 
@@ -27,20 +28,7 @@ StretchIF::StretchIF() : Process("IMGFREQ_STRETCH", "Stretch") {
 }
 
 bool StretchIF::parameterChanged(const std::string& key) {
-    const std::string t = getString("TYPE");
-    setEnabled("TYPE", true);
-    setEnabled("STRETCHX", t == "Stretch");
-    setEnabled("STRETCHY", t == "Stretch");
-    setEnabled("MOVEX", t == "Move");
-    setEnabled("MOVEY", t == "Move");
-    setEnabled("ANGLE", t == "Rotate");
-    setEnabled("SLANTX", t == "Slant");
-    setEnabled("SLANTY", t == "Slant");
-    setEnabled("AMOUNT", t == "Wobble");
-    setEnabled("WOBBLEX", t == "Wobble");
-    setEnabled("WOBBLEY", t == "Wobble");
-    setEnabled("PHASE", t == "Wobble");
-    return key == "TYPE";
+    return stretch::parameterChanged(*this, key);
 }
 
 int32_t StretchIF::getInputType(int32_t i) {
