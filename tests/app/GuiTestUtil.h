@@ -45,11 +45,20 @@ public:
 };
 
 // Delivers every queued event, as the dialog's modal loop would between two user actions.
+// Delivers what is queued, then waits until the queue has stayed empty for a few short
+// rounds: replies of the X server (a resize, a show) arrive after the call that asked.
 inline void pump() {
-    for (int i = 0; i < 100; i++) {
+    int quiet = 0;
+    for (int i = 0; i < 300 && quiet < 4; i++) {
         wxTheApp->Yield(true);
-        if (!wxTheApp->HasPendingEvents()) break;
+        if (wxTheApp->HasPendingEvents()) {
+            quiet = 0;
+        } else {
+            quiet++;
+            wxMilliSleep(10);
+        }
     }
+    wxTheApp->Yield(true);
 }
 
 inline std::vector<ParDialog*> panelsOf(const ParametersDialog& dialog) {
