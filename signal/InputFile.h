@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// A file opened for reading only when it is a regular file. A FIFO, a device or a directory
+// is refused at once: the open itself never waits for a writer, so no reader can hang on a
+// path that names one.
+class InputFile {
+public:
+    InputFile() {}
+    ~InputFile() { close(); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // False, with the reason in error(), when the path cannot be opened or is no regular file.
+    bool open(const std::string& path);
+    void close();
+
+    FILE* get() const { return file; }
+    // The file's length when it was opened.
+    long long size() const { return length; }
+    const std::string& error() const { return reason; }
+
+private:
+    FILE* file = nullptr;
+    long long length = 0;
+    std::string reason;
+};
