@@ -293,6 +293,34 @@ TEST(TranslateProcess, ShiftUpOutOfPlaceTakesTheRateAndSize) {
     expectTable(out, want);
 }
 
+TEST(TranslateProcess, MirrorTakesItsBandFromBothFrequencies) {
+    // 10 Hz per bin: 500 Hz is bin 50 and 2000 Hz bin 200. In place the band's ends
+    // exchange, conjugated, inwards to the middle bin 125, which stays. MirrorAll treats the
+    // same band alike, but its neighbouring bands move on the two edge bins after that.
+    const int nx = 4410;
+    for (const char* type : {"Mirror", "MirrorAll"}) {
+        SCOPED_TRACE(type);
+        const bool all = std::string(type) == "MirrorAll";
+        TranslateS t;
+        t.pars.front().setString(type);
+        for (Par& p : t.pars) {
+            if (p.key == "FREQ1") p.setReal(500.0f);
+            if (p.key == "FREQ2") p.setReal(2000.0f);
+        }
+        SndFreq s;
+        sndfix::fill(s, nx, 44100, traced);
+        ASSERT_TRUE(t.setInput(0, &s));
+        ASSERT_TRUE(t.setOutput(0, &s));
+        EXPECT_TRUE(t.run());
+        for (int k = all ? 50 : 0; k <= (all ? 199 : nx / 2); k++) {
+            Bin want = traced(k);
+            if (k == 0) want = Bin(want.real(), 0.0f);
+            if (k >= 50 && k <= 200 && k != 125) want = std::conj(traced(250 - k));
+            ASSERT_TRUE(sndfix::sameBin(sndfix::bin(s, k), want)) << "bin " << k;
+        }
+    }
+}
+
 TEST(TranslateKernelSizes, SmallAndOddSpectraStayInBounds) {
     for (int nx : {0, 1, 2, 3, 5, 7, 8}) {
         for (int b : {0, 1, 2, 3, 4, 100}) {
