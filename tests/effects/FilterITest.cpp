@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ImageFixtures.h"
@@ -55,6 +57,72 @@ void runFilter(const ImgFreq& src, ImgFreq& out,
     out.setSampleRate(work.getSampleRate());
 }
 
+struct Corners {
+    float fx1, fy1, fx2, fy2;
+};
+
+// The gain of shape `code` at bin (x, y) of an nx x ny spectrum, from the shapes'
+// definitions: the column's distance from 0 and the row, each as a fraction of twice the
+// size rounded to single precision, and the band corners in order.
+float shapeGain(int code, int x, int y, int nx, int ny, Corners c) {
+    const double pi = 3.14159265358979;
+    const float u = static_cast<float>(std::abs(x) * 0.5 / nx);
+    const float v = static_cast<float>(y * 0.5 / ny);
+    if (code == FilterI::BPF_SQUARE || code == FilterI::BPF_CORNER) {
+        if (c.fx1 > c.fx2) std::swap(c.fx1, c.fx2);
+        if (c.fy1 > c.fy2) std::swap(c.fy1, c.fy2);
+    }
+    const bool inLow = u <= c.fx1 && v <= c.fy1;
+    const double qx = 2.0 * static_cast<float>(u / c.fx1);
+    const double qy = 2.0 * static_cast<float>(v / c.fy1);
+    switch (code) {
+    case FilterI::LOWPASS:
+        return inLow ? 1.0f : 0.0f;
+    case FilterI::HIGHPASS:
+        return inLow ? 0.0f : 1.0f;
+    case FilterI::BPF_SQUARE:
+        return c.fx1 < u && u <= c.fx2 && c.fy1 < v && v <= c.fy2 ? 1.0f : 0.0f;
+    case FilterI::BPF_CORNER:
+        return u < c.fx2 && v < c.fy2 && !inLow ? 1.0f : 0.0f;
+    case FilterI::CIRCLE:
+        return std::fabs(static_cast<float>(std::cos(std::sqrt(qx * qx + qy * qy))));
+    case FilterI::SINE:
+        return std::fabs(static_cast<float>(std::cos(qx * pi) + std::cos(qy * pi)));
+    default:
+        return 1.0f;
+    }
+}
+
+// Every stored bin of out is in's bin times the gain of the shape (a width of at least 2,
+// so that every stored bin is visited).
+void expectShape(const ImgFreq& in, const ImgFreq& out, int code, const Corners& c) {
+    ASSERT_GE(in.getNx(), 2);
+    ASSERT_EQ(out.getNx(), in.getNx());
+    ASSERT_EQ(out.getNy(), in.getNy());
+    forEachBin(in, [&](int x, int y) {
+        const float g = shapeGain(code, x, y, in.getNx(), in.getNy(), c);
+        float r0, i0, r1, i1;
+        in.get(x, y, r0, i0);
+        out.get(x, y, r1, i1);
+        EXPECT_NEAR(r1, g * r0, 1e-6) << x << ", " << y;
+        EXPECT_NEAR(i1, g * i0, 1e-6) << x << ", " << y;
+    });
+}
+
+// KeepOnly: the columns from 0 up, or the negative ones.
+void expectHalf(const ImgFreq& in, const ImgFreq& out, bool negative) {
+    ASSERT_EQ(out.getNx(), in.getNx());
+    ASSERT_EQ(out.getNy(), in.getNy());
+    forEachBin(in, [&](int x, int y) {
+        const bool kept = (x < 0) == negative;
+        float r0, i0, r1, i1;
+        in.get(x, y, r0, i0);
+        out.get(x, y, r1, i1);
+        EXPECT_EQ(r1, kept ? r0 : 0.0f) << x << ", " << y;
+        EXPECT_EQ(i1, kept ? i0 : 0.0f) << x << ", " << y;
+    });
+}
+
 }  // namespace
 
 TEST(FilterIKernel, GainAtTheConstantBinForEachShape) {
@@ -83,19 +151,26 @@ TEST(FilterIKernel, GainAtTheConstantBinForEachShape) {
     }
 }
 
-TEST(FilterIKernel, CircleAndSineGainsAtOneBin) {
-    // Bin (4, 2) of a 16 x 16 spectrum: u = 0.125, v = 0.0625; corners 0.1 on both axes.
+TEST(FilterIKernel, CircleAndSineGainsAtSomeBins) {
+    // A 16 x 16 spectrum: u = |x| / 32 and v = y / 32; horizontal corner 0.1, vertical 0.05,
+    // so each axis has its own scale: 2u / 0.1 = |x| / 1.6 and 2v / 0.05 = y / 0.8.
     ImgFreq in;
     fillOnes(in, 16, 16);
     FilterI f;
     ImgFreq circle, sine;
-    f.applyFilter(in, circle, 0.1f, 0.1f, 0.5f, 0.5f, FilterI::CIRCLE);
-    f.applyFilter(in, sine, 0.1f, 0.1f, 0.5f, 0.5f, FilterI::SINE);
+    f.applyFilter(in, circle, 0.1f, 0.05f, 0.5f, 0.5f, FilterI::CIRCLE);
+    f.applyFilter(in, sine, 0.1f, 0.05f, 0.5f, 0.5f, FilterI::SINE);
     const double pi = 3.14159265358979;
-    EXPECT_NEAR(gainAt(in, circle, 4, 2), std::fabs(std::cos(std::hypot(2.5, 1.25))), 1e-5);
-    EXPECT_NEAR(gainAt(in, sine, 4, 2),
-                std::fabs(std::cos(2 * pi * 1.25) + std::cos(2 * pi * 0.625)), 1e-5);
-    EXPECT_NEAR(gainAt(in, sine, -4, 2), gainAt(in, sine, 4, 2), 0.0);
+    EXPECT_NEAR(gainAt(in, circle, 0, 2), 0.8011, 1e-4);  // |cos 2.5|
+    for (const auto& b : {std::make_pair(0, 2), std::make_pair(4, 2), std::make_pair(-3, 5),
+                          std::make_pair(6, 0)}) {
+        SCOPED_TRACE(std::to_string(b.first) + ", " + std::to_string(b.second));
+        const double qx = std::abs(b.first) / 1.6, qy = b.second / 0.8;
+        EXPECT_NEAR(gainAt(in, circle, b.first, b.second), std::fabs(std::cos(std::hypot(qx, qy))),
+                    1e-5);
+        EXPECT_NEAR(gainAt(in, sine, b.first, b.second),
+                    std::fabs(std::cos(pi * qx) + std::cos(pi * qy)), 1e-5);
+    }
 }
 
 TEST(FilterIProcess, CornerFrequencyOnePassesOrStopsEverything) {
@@ -195,56 +270,42 @@ TEST(FilterIProcess, KeepOnlyHalves) {
     ImgFreq pos, neg;
     runFilter(in, pos, {{"TYPE", "KeepOnly"}, {"KEEPTYPE", "Positive"}});
     runFilter(in, neg, {{"TYPE", "KeepOnly"}, {"KEEPTYPE", "Negative"}});
-    forEachBin(in, [&](int x, int y) {
-        float r0, i0, rp, ip, rn, in_;
-        in.get(x, y, r0, i0);
-        pos.get(x, y, rp, ip);
-        neg.get(x, y, rn, in_);
-        const bool nonNegative = x >= 0;
-        EXPECT_EQ(rp, nonNegative ? r0 : 0.0f) << x << ", " << y;
-        EXPECT_EQ(ip, nonNegative ? i0 : 0.0f) << x << ", " << y;
-        EXPECT_EQ(rn, nonNegative ? 0.0f : r0) << x << ", " << y;
-        EXPECT_EQ(in_, nonNegative ? 0.0f : i0) << x << ", " << y;
-    });
+    expectHalf(in, pos, false);
+    expectHalf(in, neg, true);
 }
 
-TEST(FilterIKernel, MirrorColumnsGetEqualGains) {
-    for (int nx : {8, 9}) {
-        ImgFreq in;
-        fillOnes(in, nx, 10);
-        for (int code = 0; code <= 5; code++) {
-            SCOPED_TRACE("nx " + std::to_string(nx) + " shape " + std::to_string(code));
-            FilterI f;
-            ImgFreq out;
-            f.applyFilter(in, out, 0.03f, 0.07f, 0.11f, 0.2f, code);
-            for (int y = 0; y <= 5; y++)
-                for (int x = 1; x < nx / 2; x++)
-                    EXPECT_EQ(gainAt(in, out, x, y), gainAt(in, out, -x, y)) << x << ", " << y;
-        }
-    }
-}
-
-TEST(FilterIKernel, InPlaceEqualsOutOfPlaceAndEverySizeStaysInside) {
-    // Odd, even and tiny sizes; in place a bin treated twice would get its gain twice.
-    const int sizes[][2] = {{2, 2}, {3, 1}, {5, 3}, {8, 6}, {7, 9}, {2, 1}};
+TEST(FilterIKernel, EveryBinGetsItsShapesGainInPlaceAndOutOfPlace) {
+    // Odd, even and tiny sizes, corners that differ on the two axes; a bin (x, y) and its
+    // mirror (-x, y) have the same gain; in place a bin treated twice would get its gain
+    // twice.
+    const int sizes[][2] = {{2, 2}, {3, 1}, {5, 3}, {8, 6}, {7, 9}, {2, 1}, {8, 10}, {9, 10}};
+    const Corners corners[] = {{0.05f, 0.05f, 0.2f, 0.2f}, {0.03f, 0.07f, 0.11f, 0.2f},
+                               {0.11f, 0.2f, 0.03f, 0.07f}};
     for (const auto& sz : sizes) {
         ImgFreq in;
         fillRandom(in, sz[0], sz[1], 21);
-        for (int code = 0; code <= 6; code++) {
-            SCOPED_TRACE(std::to_string(sz[0]) + "x" + std::to_string(sz[1]) + " shape " +
-                         std::to_string(code));
-            FilterI f;
-            ImgFreq out;
-            f.applyFilter(in, out, 0.05f, 0.05f, 0.2f, 0.2f, code);
-            ImgFreq inPlace(in);
-            f.applyFilter(inPlace, inPlace, 0.05f, 0.05f, 0.2f, 0.2f, code);
-            imgfix::expectSameBins(out, inPlace);
+        for (const Corners& c : corners) {
+            for (int code = 0; code <= 6; code++) {
+                SCOPED_TRACE(std::to_string(sz[0]) + "x" + std::to_string(sz[1]) + " shape " +
+                             std::to_string(code) + " corners " + std::to_string(c.fx1) + ", " +
+                             std::to_string(c.fy1));
+                FilterI f;
+                ImgFreq out;
+                f.applyFilter(in, out, c.fx1, c.fy1, c.fx2, c.fy2, code);
+                expectShape(in, out, code, c);
+                ImgFreq inPlace(in);
+                f.applyFilter(inPlace, inPlace, c.fx1, c.fy1, c.fx2, c.fy2, code);
+                expectShape(in, inPlace, code, c);
+            }
         }
-        FilterI f;
-        ImgFreq out, inPlace(in);
-        f.keepOnly(in, out, true);
-        f.keepOnly(inPlace, inPlace, true);
-        imgfix::expectSameBins(out, inPlace);
+        for (bool negative : {false, true}) {
+            FilterI f;
+            ImgFreq out, inPlace(in);
+            f.keepOnly(in, out, negative);
+            expectHalf(in, out, negative);
+            f.keepOnly(inPlace, inPlace, negative);
+            expectHalf(in, inPlace, negative);
+        }
     }
 }
 
