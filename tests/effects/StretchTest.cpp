@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ImageFixtures.h"
@@ -78,6 +79,69 @@ const std::vector<Settings> kWarps = {
 };
 
 const int kSizes[][2] = {{8, 6}, {5, 7}, {1, 1}, {2, 3}, {16, 16}};
+
+float setting(const Settings& settings, const std::string& key, float def) {
+    for (const Setting& kv : settings)
+        if (kv.key == key) return std::stof(kv.value);
+    return def;
+}
+
+// The point a warp reads for the destination coordinates (X, Y) of an nx x ny signal, from
+// the table of mappings: the settings cached in single precision (the pixel stretch caching
+// the reciprocal factors), each row's arithmetic in double, the point rounded. Every
+// setting a row reads is given in kWarps.
+std::pair<float, float> sourcePoint(const Settings& settings, bool pixels, double X, double Y,
+                                    int nx, int ny) {
+    const double pi = 3.14159265358979;
+    std::string type = "Stretch";
+    for (const Setting& kv : settings)
+        if (kv.key == "TYPE") type = kv.value;
+    auto get = [&](const char* key) { return setting(settings, key, 0.0f); };
+    auto cube = [](float a) { return static_cast<float>(static_cast<double>(a) * a * a); };
+    double sx = X, sy = Y;
+    if (type == "Move") {
+        sx = X + get("MOVEX");
+        sy = Y + get("MOVEY");
+    } else if (type == "Rotate") {
+        const double a = static_cast<float>(get("ANGLE") / 180.0 * pi);
+        sx = X * std::cos(a) + Y * std::sin(a);
+        sy = Y * std::cos(a) - X * std::sin(a);
+    } else if (type == "Slant") {
+        sx = X + Y * cube(get("SLANTX"));
+        sy = Y + X * cube(get("SLANTY"));
+    } else if (type == "Stretch") {
+        const float fx = get("STRETCHX"), fy = get("STRETCHY");
+        sx = X * (pixels ? 1.0f / fx : fx);
+        sy = Y * (pixels ? 1.0f / fy : fy);
+    } else if (type == "Wobble") {
+        const double u = static_cast<float>(X / nx), v = static_cast<float>(Y / ny);
+        sx = X + get("AMOUNT") * std::sin(2.0 * pi * get("WOBBLEX") * v + get("PHASE"));
+        sy = Y + get("AMOUNT") * std::sin(2.0 * pi * get("WOBBLEY") * u + get("PHASE"));
+    }
+    return {static_cast<float>(sx), static_cast<float>(sy)};
+}
+
+// Contents that are linear in the position, so that a bilinear read between four stored
+// neighbours gives the linear value at the point read.
+double linearRe(double x, double y) {
+    return 0.5 + 0.03 * x - 0.02 * y;
+}
+double linearIm(double x, double y) {
+    return -0.25 + 0.01 * x + 0.04 * y;
+}
+
+void fillLinear(ImgFreq& s, int nx, int ny) {
+    s.setSize(nx, ny);
+    forEachBin(s, [&](int x, int y) {
+        s.set(x, y, static_cast<float>(linearRe(x, y)), static_cast<float>(linearIm(x, y)));
+    });
+}
+
+void fillLinear(Img& img, int nx, int ny) {
+    img.setSize(nx, ny);
+    for (int y = 0; y < ny; y++)
+        for (int x = 0; x < nx; x++) img.set(x, y, static_cast<float>(linearRe(x, y)));
+}
 
 }  // namespace
 
@@ -192,22 +256,54 @@ TEST(StretchIFProcess, StretchTwoDrawsTowardTheConstantBin) {
         }
 }
 
-TEST(StretchTwins, InPlaceEqualsOutOfPlace) {
-    for (const auto& sz : kSizes) {
+TEST(StretchTwins, EveryWarpReadsItsSourcePoint) {
+    // The spectrum stretch gives each stored bin the read at its source point, or zero where
+    // the interpolated read has no answer. The pixel stretch is checked at the pixels whose
+    // source lies inside the picture, away from the wrapped edges.
+    std::vector<std::pair<int, int>> sizes = {{32, 24}};
+    for (const auto& sz : kSizes) sizes.emplace_back(sz[0], sz[1]);
+    for (const auto& sz : sizes) {
+        const int nx = sz.first, ny = sz.second;
         Img img;
-        fillRandom(img, sz[0], sz[1], 10);
+        fillLinear(img, nx, ny);
         ImgFreq spectrum;
-        fillRandom(spectrum, sz[0], sz[1], 11);
+        fillLinear(spectrum, nx, ny);
         for (const Settings& s : kWarps) {
-            SCOPED_TRACE(std::to_string(sz[0]) + "x" + std::to_string(sz[1]) + " " + s[0].value);
-            Img a, b;
-            runStretch<StretchI>(img, a, s, false);
-            runStretch<StretchI>(img, b, s, true);
-            expectSamePixels(a, b);
-            ImgFreq c, d;
-            runStretch<StretchIF>(spectrum, c, s, false);
-            runStretch<StretchIF>(spectrum, d, s, true);
-            imgfix::expectSameBins(c, d);
+            for (bool inPlace : {false, true}) {
+                SCOPED_TRACE(std::to_string(nx) + "x" + std::to_string(ny) + " " + s[0].value +
+                             (inPlace ? " in place" : " out of place"));
+                ImgFreq bins;
+                runStretch<StretchIF>(spectrum, bins, s, inPlace);
+                forEachBin(spectrum, [&](int x, int y) {
+                    const auto p = sourcePoint(s, false, x, y, nx, ny);
+                    const bool readable = p.first >= -(nx / 2) && p.second >= 0 &&
+                                          p.first < nx / 2 - 1 && p.second < ny / 2;
+                    float re, im;
+                    bins.get(x, y, re, im);
+                    EXPECT_NEAR(re, readable ? linearRe(p.first, p.second) : 0.0, 1e-5)
+                        << x << ", " << y;
+                    EXPECT_NEAR(im, readable ? linearIm(p.first, p.second) : 0.0, 1e-5)
+                        << x << ", " << y;
+                });
+
+                Img pixels;
+                runStretch<StretchI>(img, pixels, s, inPlace);
+                ASSERT_EQ(pixels.getNx(), nx);
+                ASSERT_EQ(pixels.getNy(), ny);
+                int inside = 0;
+                for (int y = 0; y < ny; y++)
+                    for (int x = 0; x < nx; x++) {
+                        const auto p = sourcePoint(s, true, x - nx / 2, y - ny / 2, nx, ny);
+                        const float rx = static_cast<float>(nx / 2 + p.first);
+                        const float ry = static_cast<float>(ny / 2 + p.second);
+                        if (!(rx >= 0 && ry >= 0 && rx < nx - 1 && ry < ny - 1)) continue;
+                        inside++;
+                        EXPECT_NEAR(pixels.get(x, y), linearRe(rx, ry), 1e-5) << x << ", " << y;
+                    }
+                if (nx == 32) {
+                    EXPECT_GT(inside, nx * ny / 3);
+                }
+            }
         }
     }
 }
