@@ -204,33 +204,37 @@ TEST(PADsynthGenProcess, OneBandSumsToAmplitudeTimesSamplesTimesRootPi) {
     }
 }
 
-TEST(PADsynthGenProcess, PhasesAreRandomMagnitudesAreNot) {
+TEST(PADsynthGenProcess, PhasesAreTheSharedGeneratorsDraws) {
+    // 440 Hz on 8192 samples: harmonics 1 .. 9 lie below the stop bound 4096 Hz. Each run
+    // takes one draw per bin 0 .. n/2 - 1 in order and gives bin i the phase 2 pi u_i, so a
+    // second run goes on with the next n/2 draws and keeps the magnitudes.
     Settings s;
     s.samples = 8192;
     s.harmonics = 20;
     s.freq = 440.0f;
-    SndFreq a, b;
+    const std::vector<double> bands = referenceBands(s, 9);
     globalRandom = Random(1u);
-    generate(a, s);
-    Random expected(1u);
-    for (int i = 0; i < 8192 / 2; i++) expected.next();
-    // Exactly n/2 draws, bin 0 included.
-    EXPECT_EQ(globalRandom.lcg, expected.lcg);
-    EXPECT_EQ(globalRandom.s1, expected.s1);
-    generate(b, s);
-    const std::vector<double> ma = magnitudes(a), mb = magnitudes(b);
-    int differentPhases = 0;
-    for (int i = 1; i < 4096; i++) {
-        EXPECT_NEAR(ma[static_cast<size_t>(i)], mb[static_cast<size_t>(i)],
-                    1e-6 * ma[static_cast<size_t>(i)] + 1e-30);
-        float ra, ia, rb, ib;
-        a.get(i, ra, ia);
-        b.get(i, rb, ib);
-        if (ma[static_cast<size_t>(i)] > 1e-3 &&
-            std::fabs(ra - rb) > 1e-3 * ma[static_cast<size_t>(i)])
-            differentPhases++;
+    Random draws(1u);
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE("run " + std::to_string(run + 1));
+        SndFreq out;
+        generate(out, s);
+        EXPECT_LT(relativeError(magnitudes(out), bands), 1e-5);
+        int checked = 0;
+        for (int i = 0; i < 4096; i++) {
+            const double phi = static_cast<float>(2.0 * draws.uniform() * 3.14159265358979);
+            float re, im;
+            out.get(i, re, im);
+            if (re == 0.0f && im == 0.0f) continue;  // no band reaches the bin
+            checked++;
+            const double turn = std::remainder(std::atan2(im, re) - phi, 2.0 * 3.14159265358979);
+            ASSERT_NEAR(turn, 0.0, 1e-5) << "bin " << i;
+        }
+        EXPECT_GT(checked, 100);
+        // Exactly n/2 draws, bin 0 included.
+        EXPECT_EQ(globalRandom.lcg, draws.lcg);
+        EXPECT_EQ(globalRandom.s1, draws.s1);
     }
-    EXPECT_GT(differentPhases, 100);
 }
 
 TEST(PADsynthGenKernel, AnySampleCountStaysInside) {
