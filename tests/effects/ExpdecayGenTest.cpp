@@ -119,6 +119,40 @@ TEST(ExpdecayGenProcess, FirstSampleIsTheNoiseThroughThreeStages) {
     }
 }
 
+TEST(ExpdecayGenProcess, SamplesFollowTheNoiseThroughTheDampedStages) {
+    // The first 0.1 s of a seeded run, worked sample by sample: the envelope
+    // 0.001^(t / DECAY) on 2u - 1, and three stages whose coefficient is
+    // 0.001^sqrt(t / DECAY * DAMP) * DAMPSTART, each value kept in single precision. A short
+    // delay comes first.
+    Settings s;
+    s.decay = 0.5f;
+    s.damp = 3.0f;
+    s.dampStart = 0.8f;
+    s.duration = 0.1f;
+    s.delay = 0.005f;
+    globalRandom = Random(7u);
+    Random draws(7u);
+    Snd out;
+    ASSERT_TRUE(generate(out, s));
+    ASSERT_EQ(out.getNx(), 4410);
+    float y1 = 0.0f, y2 = 0.0f, y3 = 0.0f;
+    for (int i = 0; i < out.getNx(); i++) {
+        const float t = static_cast<float>(static_cast<double>(i) / s.rate - s.delay);
+        if (t < 0) {
+            ASSERT_EQ(out.get(i), 0.0f) << i;
+            continue;
+        }
+        const double td = static_cast<double>(t) / s.decay;
+        const float env = static_cast<float>(std::pow(0.001, td));
+        const float x = static_cast<float>((2.0 * draws.uniform() - 1.0) * env);
+        const float k = static_cast<float>(std::pow(0.001, std::sqrt(td * s.damp)) * s.dampStart);
+        y1 = static_cast<float>(y1 * (1.0 - k) + x * static_cast<double>(k));
+        y2 = static_cast<float>(y2 * (1.0 - k) + y1 * static_cast<double>(k));
+        y3 = static_cast<float>(y3 * (1.0 - k) + y2 * static_cast<double>(k));
+        ASSERT_NEAR(out.get(i), y3, 1e-6) << i;
+    }
+}
+
 TEST(ExpdecayGenProcess, EverySampleWithinMinusOneToOne) {
     const Settings cases[] = {
         Settings(),
