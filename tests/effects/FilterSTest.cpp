@@ -346,14 +346,33 @@ TEST(FilterSKernels, InPlaceMatchesOutOfPlace) {
 }
 
 TEST(FilterSProcess, RunsTheChosenTypeAndCopiesTheRate) {
-    const std::vector<std::pair<std::string, Kernel>> types = {
-        {"LowPass", lowPass(1000.0f, 1.0f)},
-        {"HighPass", highPass(1000.0f, 1.0f)},
-        {"BandPass", bandPass(1000.0f, 2000.0f, 1.0f)},
-        {"BandStop", bandStop(1000.0f, 2000.0f, 1.0f)},
-        {"Comb", comb(1000.0f, 1.0f, 0.0f, 0.0f)},
-        {"PADFilter", padFilter(1000.0f, 30.0f, 40, true)},
-        {"lowpass", [](const SndFreq&, SndFreq&) {}},  // no option: nothing runs
+    // 8000 samples at 16000 Hz put bin k at f = 2k Hz. The defaults: FREQ1 1000, FREQ2 2000,
+    // SMOOTH 1, STRENGTH 1, PHASE 0, STRETCH 0, BANDWIDTH 30 cents, 40 harmonics, GAUSS on.
+    // An edge 1 Hz wide passes every bin below it, stops every bin above it and halves the
+    // bin on it (1000 Hz is bin 500, 2000 Hz bin 1000).
+    const double pi = 3.14159265358979;
+    auto edge = [](double f, double e) { return f < e ? 1.0 : f > e ? 0.0 : 0.5; };
+    // Bands at 1000, 2000 and 3000 Hz (4000 Hz reaches half the sample count). Each centre
+    // falls on a bin and the bands are far apart, so the strongest point is 1.
+    auto bands = [&](double f) {
+        double sum = 0.0;
+        for (int i = 1; i <= 3; i++) {
+            const double fi = 1000.0 * i;
+            const double b = (std::pow(2.0, 30.0 / 1200.0) - 1.0) * fi / (2.0 * 16000);
+            const double t = (f - fi) / 16000 / b;
+            sum += std::exp(-t * t);
+        }
+        return sum;
+    };
+    const std::vector<std::pair<std::string, std::function<double(double)>>> types = {
+        {"LowPass", [&](double f) { return edge(f, 1000); }},
+        {"HighPass", [&](double f) { return 1.0 - edge(f, 1000); }},
+        {"BandPass", [&](double f) { return (1.0 - edge(f, 1000)) * edge(f, 2000); }},
+        {"BandStop", [&](double f) { return 1.0 - (1.0 - edge(f, 1000)) * edge(f, 2000); }},
+        {"Comb", [&](double f) { return std::fabs(std::cos(pi * f / 1000)); }},
+        // Bins 0 and nx/2 are not written.
+        {"PADFilter", [&](double f) { return f == 0 || f == 8000 ? 1.0 : bands(f); }},
+        {"lowpass", [](double) { return 1.0; }},  // no option: nothing runs
     };
     for (const auto& t : types) {
         SCOPED_TRACE(t.first);
@@ -361,17 +380,17 @@ TEST(FilterSProcess, RunsTheChosenTypeAndCopiesTheRate) {
         f.pars.front().setString(t.first);
         SndFreq s;
         fillVaried(s, 8000, 16000);
-        SndFreq want;
-        fillVaried(want, 8000, 16000);
-        t.second(want, want);
         ASSERT_TRUE(f.setInput(0, &s));
         ASSERT_TRUE(f.setOutput(0, &s));
         EXPECT_TRUE(f.run());
-        for (int k = 0; k <= 4000; k++)
-            ASSERT_TRUE(sndfix::sameBin(sndfix::bin(s, k), sndfix::bin(want, k))) << k;
-
-        SndFreq in, out;
+        SndFreq in;
         fillVaried(in, 8000, 16000);
+        for (int k = 0; k <= 4000; k++) {
+            const Bin want = sndfix::bin(in, k) * static_cast<float>(t.second(2.0 * k));
+            ASSERT_TRUE(sndfix::nearBin(sndfix::bin(s, k), want, 2e-5)) << k;
+        }
+
+        SndFreq out;
         ASSERT_TRUE(f.setInput(0, &in));
         ASSERT_TRUE(f.setOutput(0, &out));
         EXPECT_TRUE(f.run());
