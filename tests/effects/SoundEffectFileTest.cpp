@@ -7,6 +7,8 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,7 +74,20 @@ double amplitude(const std::vector<double>& x, double f) {
     return 2.0 * std::abs(sum) / static_cast<double>(x.size());
 }
 
-class SoundFile : public testing::Test {
+// One case of the tone file: the two amplitudes, the effect as the flow would set it up,
+// and what the output file must show (given the input's samples and the output's).
+struct ToneCase {
+    std::string name;
+    double a300, a5000;
+    std::function<bool(const std::string& in, const std::string& out)> process;
+    std::function<void(const std::vector<double>& before, const std::vector<double>& x)> check;
+};
+
+void PrintTo(const ToneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SoundFile : public testing::TestWithParam<ToneCase> {
 protected:
     // One second at 44.1 kHz, 16 bits, mono: 300 Hz and 5 kHz at the given amplitudes.
     std::string makeTones(double a300, double a5000) {
@@ -92,80 +107,91 @@ protected:
     testutil::TempDir dir;
 };
 
-TEST_F(SoundFile, LowPassAtOneKilohertzRemovesTheHighTone) {
-    const std::string in = makeTones(0.4, 0.4);
-    FilterS filter;
-    setPar(filter, "FREQ1", "", 1000.0f);
-    ASSERT_TRUE(processSoundFile(in, output(), filter));
+TEST_P(SoundFile, ToneEffectExport) {
+    const ToneCase& c = GetParam();
+    const std::string in = makeTones(c.a300, c.a5000);
+    const std::vector<double> before = soxSamples(dir, in);
+    ASSERT_TRUE(c.process(in, output()));
     expectWaveFormat();
     const std::vector<double> x = soxSamples(dir, output());
-    const double low = amplitude(x, 300), high = amplitude(x, 5000);
-    EXPECT_GT(low, 0.9);  // the export normalises the peak to full scale
-    EXPECT_LT(high / low, 1e-3);
+    ASSERT_EQ(x.size(), before.size());
+    c.check(before, x);
 }
 
-TEST_F(SoundFile, ThresholdRemovesTheToneBelowATenthOfThePeak) {
-    const std::string in = makeTones(0.5, 0.02);
-    const std::vector<double> before = soxSamples(dir, in);
-    EXPECT_NEAR(amplitude(before, 5000) / amplitude(before, 300), 0.04, 0.002);
-    AmplitudePhaseS effect;
-    setPar(effect, "TYPE", "Threshold");
-    ASSERT_TRUE(processSoundFile(in, output(), effect));
-    expectWaveFormat();
-    const std::vector<double> x = soxSamples(dir, output());
-    EXPECT_GT(amplitude(x, 300), 0.9);
-    EXPECT_LT(amplitude(x, 5000) / amplitude(x, 300), 1e-3);
+struct Setting {
+    std::string key, text;
+    float value;
+};
+
+// The flow's road through a new Effect with these settings.
+template <class Effect>
+std::function<bool(const std::string&, const std::string&)> through(
+    const std::vector<Setting>& settings) {
+    return [settings](const std::string& in, const std::string& out) {
+        Effect e;
+        for (const Setting& s : settings) setPar(e, s.key, s.text, s.value);
+        return processSoundFile(in, out, e);
+    };
 }
 
-TEST_F(SoundFile, PhaseChangesKeepTheMagnitudeSpectrum) {
-    const std::string in = makeTones(0.4, 0.2);
-    const std::vector<double> before = soxSamples(dir, in);
-    const double ratioBefore = amplitude(before, 5000) / amplitude(before, 300);
-
-    // Random phases, and the default group delay ramp (0.1 per minute of a 1 s sound).
-    for (bool random : {true, false}) {
-        SCOPED_TRACE(random ? "Randomize" : "GroupDelay Linear");
-        PhaseChangeS effect;
-        if (random) {
-            setPar(effect, "TYPEPHASE", "Randomize");
-            setPar(effect, "PHAMOUNTRAND", "", 1.0f);
-        } else {
-            setPar(effect, "TYPE", "GroupDelay");
-        }
-        ASSERT_TRUE(processSoundFile(in, output(), effect));
-        expectWaveFormat();
-        const std::vector<double> x = soxSamples(dir, output());
-        ASSERT_EQ(x.size(), before.size());
-
-        EXPECT_NEAR(amplitude(x, 5000) / amplitude(x, 300), ratioBefore, 0.01 * ratioBefore);
-        // Away from the two tones there is still next to nothing.
-        EXPECT_LT(amplitude(x, 1234) / amplitude(x, 300), 1e-3);
-        if (random) continue;
-        // The ramp turns the 300 Hz tone by about a third of a turn and the 5 kHz one
-        // hardly at all, so the waveform itself changed.
-        double xy = 0.0, xx = 0.0, yy = 0.0;
-        for (size_t n = 0; n < x.size(); n++) {
-            xy += x[n] * before[n];
-            xx += x[n] * x[n];
-            yy += before[n] * before[n];
-        }
-        EXPECT_LT(std::fabs(xy) / std::sqrt(xx * yy), 0.5);
+// The ramp turns the 300 Hz tone by about a third of a turn and the 5 kHz one hardly at
+// all, so the waveform itself changed.
+double correlation(const std::vector<double>& a, const std::vector<double>& b) {
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (size_t n = 0; n < a.size(); n++) {
+        ab += a[n] * b[n];
+        aa += a[n] * a[n];
+        bb += b[n] * b[n];
     }
+    return ab / std::sqrt(aa * bb);
 }
 
-TEST_F(SoundFile, ShiftUpByOneKilohertzMovesBothTones) {
-    const std::string in = makeTones(0.4, 0.4);
-    TranslateS effect;
-    setPar(effect, "FREQ1", "", 1000.0f);
-    ASSERT_TRUE(processSoundFile(in, output(), effect));
-    expectWaveFormat();
-    const std::vector<double> x = soxSamples(dir, output());
-    const double moved = amplitude(x, 1300);
-    EXPECT_GT(moved, 0.45);  // two equal tones share the full scale
-    EXPECT_NEAR(amplitude(x, 6000) / moved, 1.0, 0.01);
-    EXPECT_LT(amplitude(x, 300) / moved, 1e-3);
-    EXPECT_LT(amplitude(x, 5000) / moved, 1e-3);
+// The magnitudes stay: the tones keep their ratio, and away from them there is still next
+// to nothing.
+void expectSameMagnitudes(const std::vector<double>& before, const std::vector<double>& x) {
+    const double ratioBefore = amplitude(before, 5000) / amplitude(before, 300);
+    EXPECT_NEAR(amplitude(x, 5000) / amplitude(x, 300), ratioBefore, 0.01 * ratioBefore);
+    EXPECT_LT(amplitude(x, 1234) / amplitude(x, 300), 1e-3);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, SoundFile,
+    testing::Values(
+        ToneCase{"LowPassAtOneKilohertzRemovesTheHighTone", 0.4, 0.4,
+                 through<FilterS>({{"FREQ1", "", 1000.0f}}),
+                 [](const std::vector<double>&, const std::vector<double>& x) {
+                     const double low = amplitude(x, 300), high = amplitude(x, 5000);
+                     EXPECT_GT(low, 0.9);  // the export normalises the peak to full scale
+                     EXPECT_LT(high / low, 1e-3);
+                 }},
+        ToneCase{"ThresholdRemovesTheToneBelowATenthOfThePeak", 0.5, 0.02,
+                 through<AmplitudePhaseS>({{"TYPE", "Threshold", 0.0f}}),
+                 [](const std::vector<double>& before, const std::vector<double>& x) {
+                     EXPECT_NEAR(amplitude(before, 5000) / amplitude(before, 300), 0.04, 0.002);
+                     EXPECT_GT(amplitude(x, 300), 0.9);
+                     EXPECT_LT(amplitude(x, 5000) / amplitude(x, 300), 1e-3);
+                 }},
+        // Random phases, and the default group delay ramp (0.1 per minute of a 1 s sound).
+        ToneCase{"RandomPhasesKeepTheMagnitudeSpectrum", 0.4, 0.2,
+                 through<PhaseChangeS>({{"TYPEPHASE", "Randomize", 0.0f},
+                                        {"PHAMOUNTRAND", "", 1.0f}}),
+                 expectSameMagnitudes},
+        ToneCase{"GroupDelayKeepsTheMagnitudeSpectrumAndMovesTheWaveform", 0.4, 0.2,
+                 through<PhaseChangeS>({{"TYPE", "GroupDelay", 0.0f}}),
+                 [](const std::vector<double>& before, const std::vector<double>& x) {
+                     expectSameMagnitudes(before, x);
+                     EXPECT_LT(std::fabs(correlation(x, before)), 0.5);
+                 }},
+        ToneCase{"ShiftUpByOneKilohertzMovesBothTones", 0.4, 0.4,
+                 through<TranslateS>({{"FREQ1", "", 1000.0f}}),
+                 [](const std::vector<double>&, const std::vector<double>& x) {
+                     const double moved = amplitude(x, 1300);
+                     EXPECT_GT(moved, 0.45);  // two equal tones share the full scale
+                     EXPECT_NEAR(amplitude(x, 6000) / moved, 1.0, 0.01);
+                     EXPECT_LT(amplitude(x, 300) / moved, 1e-3);
+                     EXPECT_LT(amplitude(x, 5000) / moved, 1e-3);
+                 }}),
+    [](const testing::TestParamInfo<ToneCase>& i) { return i.param.name; });
 
 // The image twin through the image flow's road: a strong grating across and a faint one
 // down, the faint one below a tenth of the peak.
