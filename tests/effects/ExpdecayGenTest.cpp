@@ -124,12 +124,7 @@ TEST(ExpdecayGenProcess, SamplesFollowTheNoiseThroughTheDampedStages) {
     // 0.001^(t / DECAY) on 2u - 1, and three stages whose coefficient is
     // 0.001^sqrt(t / DECAY * DAMP) * DAMPSTART, each value kept in single precision. A short
     // delay comes first.
-    Settings s;
-    s.decay = 0.5f;
-    s.damp = 3.0f;
-    s.dampStart = 0.8f;
-    s.duration = 0.1f;
-    s.delay = 0.005f;
+    const Settings s{0.5f, 3.0f, 0.8f, 0.1f, 0.005f, 44100};
     globalRandom = Random(7u);
     Random draws(7u);
     Snd out;
