@@ -354,6 +354,8 @@ TEST(Dump, RefusedDumpsLeaveAnEmptyObject) {
         {"float size 8", IMG, Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(8).i32(6).floats(12).b},
         {"count cut short", IMG, Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(4).raw("\6", 1).b},
         {"count smaller than the sizes need", IMG, Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(4).i32(4).floats(4).b},
+        {"count smaller than the sizes need, the file longer", IMG,
+         Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(4).i32(4).floats(6).b},
         {"Snd count smaller than nx", SND, Dump(start()).raw("Snd\0", 4).i32(4).i32(4).i32(2).floats(2).b},
         {"SndFreq count of nx, not nx + 2", SNDFREQ, Dump(start()).raw("SndF", 4).i32(4).i32(4).i32(4).floats(4).b},
         {"ImgFreq count of the bins only", IMGFREQ, Dump(start()).raw("ImgF", 4).i32(2).i32(2).i32(4).i32(8).floats(8).b},

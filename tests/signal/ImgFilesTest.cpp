@@ -660,13 +660,19 @@ TEST_F(ImageFiles, HostilePngsTakeLittleMemory) {
     }
 
     // Text chunks that are whole and in the file are read past, not kept: six of 2 MB each.
-    Bytes png = Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    png = concat(png, pngChunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0}));
-    for (int i = 0; i < 6; i++) png = concat(png, pngChunk("tEXt", concat(text("k"), Bytes(2 << 20, 'v'))));
-    // The one row (filter 0, grey 200) in a stored deflate block, with its Adler-32.
-    png = concat(png, pngChunk("IDAT", {0x78, 0x01, 0x01, 0x02, 0x00, 0xFD, 0xFF, 0x00, 200, 0x00, 0xCA, 0x00, 0xC9}));
-    png = concat(png, pngChunk("IEND", {}));
-    testutil::writeBytes(at("texts.png"), png);
+    // The file is made in a child too, so that the memory it took is not lying free in the
+    // heap of the child that imports it.
+    const ChildRun made = inChild([&] {
+        Bytes png = Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        png = concat(png, pngChunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0}));
+        for (int i = 0; i < 6; i++) png = concat(png, pngChunk("tEXt", concat(text("k"), Bytes(2 << 20, 'v'))));
+        // The one row (filter 0, grey 200) in a stored deflate block, with its Adler-32.
+        png = concat(png, pngChunk("IDAT", {0x78, 0x01, 0x01, 0x02, 0x00, 0xFD, 0xFF, 0x00, 200, 0x00, 0xCA, 0x00, 0xC9}));
+        png = concat(png, pngChunk("IEND", {}));
+        testutil::writeBytes(at("texts.png"), png);
+        return 0;
+    }, 30);
+    ASSERT_EQ(made.result, 0);
     const ChildRun r = inChild([&] { return importOutcome(at("texts.png")); }, 10);
     EXPECT_EQ(r.result, 1 + 200 * 1000);
     EXPECT_LT(r.grownKiB, limitKiB);
