@@ -60,12 +60,22 @@ void check(const ImgFreq& s) {
     s.debugPrint();
 }
 
+// Sizes 0 with the floats they need: what every refused dump leaves, from any state.
+bool isEmpty(const Snd& s) { return s.getNx() == 0 && s.getCount() == 0; }
+bool isEmpty(const SndFreq& s) { return s.getNx() == 0 && s.getCount() == 2; }
+bool isEmpty(const Img& s) { return s.getNx() == 0 && s.getNy() == 0 && s.getCount() == 0; }
+bool isEmpty(const ImgFreq& s) { return s.getNx() == 0 && s.getNy() == 0 && s.getCount() == 4; }
+
+// The floats an accepted dump leaves are those its sizes need, whatever count it gave.
+long long need(const Snd& s) { return s.getNx(); }
+long long need(const SndFreq& s) { return static_cast<long long>(s.getNx()) + 2; }
+long long need(const Img& s) { return static_cast<long long>(s.getNx()) * s.getNy() + s.getNx(); }
+long long need(const ImgFreq& s) { return (static_cast<long long>(s.getNy()) + 4) * s.getNx() + 4; }
+
 template <class T>
-void loadAndCheck(const std::string& path) {
-    // A refused dump may leave the object empty or as it was; either way every accessor
-    // must stay inside the stored floats.
-    T t;
-    t.load(path);
+void loadAndCheck(T& t, const std::string& path) {
+    // t holds data before the load, so a refusal that keeps any of it is caught.
+    if (t.load(path) ? t.getCount() != need(t) : !isEmpty(t)) std::abort();
     check(t);
 }
 
@@ -73,9 +83,13 @@ void loadAndCheck(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = fuzzinput::write(data, size);
-    loadAndCheck<Snd>(path);
-    loadAndCheck<SndFreq>(path);
-    loadAndCheck<Img>(path);
-    loadAndCheck<ImgFreq>(path);
+    Snd snd(3);
+    loadAndCheck(snd, path);
+    SndFreq sndFreq(3);
+    loadAndCheck(sndFreq, path);
+    Img img(2, 2);
+    loadAndCheck(img, path);
+    ImgFreq imgFreq(2, 2);
+    loadAndCheck(imgFreq, path);
     return 0;
 }

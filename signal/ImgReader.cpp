@@ -8,14 +8,10 @@
 #include <jerror.h>
 #include <png.h>
 #include <setjmp.h>
-#include <sys/stat.h>
+
+#include "signal/InputFile.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 const int64_t INT32_LIMIT = 2147483647;
 
@@ -67,9 +63,10 @@ int skipSpace(FILE* f) {
 }
 
 // A decimal number after optional white space and comments. The character that ends it is
-// consumed: one white space character (which ends the header of a raw file), a comment up
-// to its line end, or the end of the file. Values beyond limit are refused as they are read,
-// so a long run of digits cannot overflow.
+// consumed: one white space character (which ends the header of a raw file) or a comment up
+// to its line end. A number that runs into the end of the file may have been cut inside its
+// digits ("9" of a "90"), so it is refused as netpbm refuses it. Values beyond limit are
+// refused as they are read, so a long run of digits cannot overflow.
 bool readNumber(FILE* f, int64_t limit, int64_t& v) {
     int c = skipSpace(f);
     if (c < '0' || c > '9') return false;
@@ -83,7 +80,7 @@ bool readNumber(FILE* f, int64_t limit, int64_t& v) {
         skipComment(f);
         return true;
     }
-    return c == EOF || isSpace(c);
+    return isSpace(c);
 }
 
 // 0..maxval to 0..255, rounded as netpbm's depth conversion does.
@@ -117,7 +114,7 @@ bool decodePnm(FILE* f, int64_t fileSize, int kind, int32_t& width, int32_t& hei
     int64_t need = 0;
     switch (kind) {
         case 1: need = samples; break;              // one digit a pixel, no separators needed
-        case 2: case 3: need = 2 * samples - 1; break;  // a digit and a separator each
+        case 2: case 3: need = 2 * samples; break;  // a digit and a separator each
         case 4: need = (w + 7) / 8 * h; break;
         default: need = samples * sampleBytes; break;
     }
@@ -304,8 +301,25 @@ void pngRowToGrey(const unsigned char* in, int channels, int64_t w, unsigned cha
     }
 }
 
+// libpng believes a chunk's length and allocates it before reading (a 44-byte file whose text
+// chunk claims 2 GB takes 2 GB), so every chunk up to IEND must lie inside the file: its
+// length, type, data and checksum. A file that ends before IEND is cut short and refused
+// too. The file position is just after the signature.
+bool pngChunksFit(FILE* f, int64_t fileSize) {
+    int64_t at = 8;
+    for (;;) {
+        unsigned char head[8];
+        if (fileSize - at < 12 || fseeko(f, at, SEEK_SET) != 0 || fread(head, 1, 8, f) != 8) return false;
+        const int64_t length = int64_t(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
+        if (length > 0x7FFFFFFF || fileSize - at - 12 < length) return false;
+        at += 12 + length;
+        if (std::memcmp(head + 4, "IEND", 4) == 0) return true;
+    }
+}
+
 bool decodePng(FILE* f, int64_t fileSize, int32_t& width, int32_t& height,
                std::vector<unsigned char>& pixels) {
+    if (!pngChunksFit(f, fileSize) || fseek(f, 0, SEEK_SET) != 0) return false;
     const std::unique_ptr<PngContext> ctx(new PngContext());
     ctx->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!ctx->png) return false;
@@ -319,6 +333,9 @@ bool decodePng(FILE* f, int64_t fileSize, int32_t& width, int32_t& height,
     png_set_user_limits(png, static_cast<png_uint_32>(ImgReader::MAX_PIXELS),
                         static_cast<png_uint_32>(ImgReader::MAX_PIXELS));
     png_set_chunk_malloc_max(png, 8L * 1024 * 1024);
+    // Only the critical chunks and tRNS are read: text, colour profiles and unknown chunks
+    // change no grey value here, and compressed ones could each inflate to megabytes.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_init_io(png, f);
     png_read_info(png, info);
 
@@ -372,22 +389,22 @@ bool ImgReader::open(const std::string& path) {
     height = 0;
     pixels.clear();
 
-    File f(fopen(path.c_str(), "rb"));
-    if (!f) return false;
-    struct stat st;
-    if (fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const int64_t fileSize = st.st_size;
+    // A FIFO, a device or a directory is refused here at once instead of blocking the read.
+    InputFile in;
+    if (!in.open(path)) return false;
+    FILE* f = in.get();
+    const int64_t fileSize = in.size();
 
     unsigned char magic[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    const size_t got = fread(magic, 1, sizeof magic, f.get());
+    const size_t got = fread(magic, 1, sizeof magic, f);
     int32_t w = 0, h = 0;
     bool ok = false;
     if (got >= 2 && magic[0] == 'P' && magic[1] >= '1' && magic[1] <= '6') {
-        ok = fseek(f.get(), 2, SEEK_SET) == 0 && decodePnm(f.get(), fileSize, magic[1] - '0', w, h, pixels);
+        ok = fseek(f, 2, SEEK_SET) == 0 && decodePnm(f, fileSize, magic[1] - '0', w, h, pixels);
     } else if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
-        ok = fseek(f.get(), 0, SEEK_SET) == 0 && decodeJpeg(f.get(), fileSize, w, h, pixels);
+        ok = fseek(f, 0, SEEK_SET) == 0 && decodeJpeg(f, fileSize, w, h, pixels);
     } else if (got == 8 && png_sig_cmp(magic, 0, 8) == 0) {
-        ok = fseek(f.get(), 0, SEEK_SET) == 0 && decodePng(f.get(), fileSize, w, h, pixels);
+        ok = decodePng(f, fileSize, w, h, pixels);
     }
     if (!ok) {
         std::vector<unsigned char>().swap(pixels);

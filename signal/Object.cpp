@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "signal/InputFile.h"
+
 namespace {
 
 // Zeroed storage straight from the allocator: a large array then arrives on fresh pages
@@ -91,46 +93,40 @@ bool Object::save(const std::string& path) const {
 }
 
 bool Object::load(const std::string& path) {
-    File f(fopen(path.c_str(), "rb"));
-    if (!f) return false;
+    // Every refusal, from a path that does not open to floats cut short, leaves the same
+    // empty object: a failed load that kept its old sizes beside another array (a spectrum
+    // made from a missing path has nx 0 but only one float) lets an accessor read past it.
+    if (readDump(path)) return true;
+    makeEmpty();
+    return false;
+}
+
+bool Object::readDump(const std::string& path) {
+    InputFile in;
+    if (!in.open(path)) return false;
+    FILE* f = in.get();
     int magic = 0;
     int version = -1;
     int floatSize = 0;
     int n = 0;
-    if (!readInt(f.get(), magic) || magic != DUMP_MAGIC) return false;
-    if (!readInt(f.get(), version) || version != 0) return false;
-    if (!readHeader(f.get())) {
-        // A partly read header may have changed the sizes; keep the object consistent.
-        makeEmpty();
-        return false;
-    }
-    // From here on every refusal leaves an empty object, so no accessor can reach past
-    // what is stored.
-    const bool ok = readInt(f.get(), floatSize) && floatSize == 4 && readInt(f.get(), n) &&
-                    n >= 0 && static_cast<long long>(n) == expectedCount() && fitsInFile(f.get(), n);
-    if (!ok) {
-        makeEmpty();
-        return false;
-    }
+    if (!readInt(f, magic) || magic != DUMP_MAGIC) return false;
+    if (!readInt(f, version) || version != 0) return false;
+    if (!readHeader(f)) return false;
+    if (!readInt(f, floatSize) || floatSize != 4 || !readInt(f, n)) return false;
+    // A smaller or negative count would let an accessor run past the array. A larger one is
+    // allowed, and the floats the sizes need are taken: the rest would land in the spare
+    // floats that the bilinear reads rely on being zero. The file must hold every float it
+    // claims before anything is allocated.
+    const long long need = expectedCount();
+    const long long here = ftell(f);
+    if (n < 0 || n < need || here < 0 || in.size() - here < static_cast<long long>(n) * 4) return false;
     allocate(0);
-    allocate(n);
-    if (n > 0 && fread(data, sizeof(float), static_cast<size_t>(n), f.get()) != static_cast<size_t>(n)) {
-        makeEmpty();
-        return false;
-    }
-    return true;
+    allocate(static_cast<int>(need));
+    return need == 0 || fread(data, sizeof(float), static_cast<size_t>(need), f) == static_cast<size_t>(need);
 }
 
 void Object::makeEmpty() {
     // Sizes 0 with the floats such sizes imply: an empty spectrum still holds its bin 0.
     clearSizes();
     allocate(static_cast<int>(expectedCount()));
-}
-
-bool Object::fitsInFile(FILE* f, int n) {
-    const long here = ftell(f);
-    if (here < 0 || fseek(f, 0, SEEK_END) != 0) return false;
-    const long end = ftell(f);
-    if (end < 0 || fseek(f, here, SEEK_SET) != 0) return false;
-    return static_cast<long long>(end - here) >= static_cast<long long>(n) * 4;
 }

@@ -42,10 +42,10 @@ public:
     virtual bool readHeader(FILE* f) = 0;
 
 protected:
-    // The count of floats a container of its current sizes must hold; a dump whose count
-    // differs is refused, so no accessor can reach past the stored floats.
+    // The count of floats a container of its current sizes must hold; a dump whose count is
+    // smaller is refused, so no accessor can reach past the stored floats.
     virtual long long expectedCount() const = 0;
-    // Called when a load fails after the header changed the sizes: back to an empty object.
+    // Called when a load fails, also after the header changed the sizes: back to an empty object.
     virtual void clearSizes() = 0;
 
     // Helpers for the class headers: a 4-byte tag, then 32-bit little-endian sizes.
@@ -60,8 +60,8 @@ protected:
     int type;
 
 private:
+    // Reads a dump into this object; false, with the object in any state, on a refusal.
+    bool readDump(const std::string& path);
     // The state a refused dump leaves: the container's sizes 0 and their floats.
     void makeEmpty();
-    // Whether the file still holds n floats after its current position.
-    static bool fitsInFile(FILE* f, int n);
 };

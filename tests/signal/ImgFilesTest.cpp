@@ -4,8 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TestUtil.h"
 #include "signal/Img.h"
@@ -85,12 +91,78 @@ void expectMatches(const Img& img, const Pgm& ref, int tol, const std::string& w
 }
 
 uint32_t crc32(const unsigned char* p, size_t n) {
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(256);
+        for (uint32_t i = 0; i < 256; i++) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            t[i] = c;
+        }
+        return t;
+    }();
     uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; i++) {
-        c ^= p[i];
-        for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
+    for (size_t i = 0; i < n; i++) c = table[(c ^ p[i]) & 0xFFu] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
+}
+
+Bytes big32(uint32_t v) {
+    return {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+            static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+}
+
+// A PNG chunk with its true length and checksum.
+Bytes pngChunk(const char* type, const Bytes& body) {
+    Bytes typed = concat(Bytes(type, type + 4), body);
+    return concat(concat(big32(static_cast<uint32_t>(body.size())), typed), big32(crc32(typed.data(), typed.size())));
+}
+
+std::string hostile(const std::string& name) {
+    return std::string(QUORVANE_SOURCE_DIR) + "/tests/fixtures/hostile/" + name;
+}
+
+struct ChildRun {
+    int result = -1;     // what fn returned; -1 when the child crashed or ran out of time
+    long grownKiB = -1;  // how far its peak resident memory rose while fn ran
+};
+
+// Runs fn in a child process, which starts with a fresh peak of resident memory, and gives
+// up on it after the given seconds, so that a reader that blocks or allocates gigabytes
+// fails the test instead of stalling or swamping it.
+ChildRun inChild(const std::function<int()>& fn, unsigned seconds) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        alarm(seconds);
+        struct rusage before, after;
+        getrusage(RUSAGE_SELF, &before);
+        const long out[2] = {fn(), 0};
+        getrusage(RUSAGE_SELF, &after);
+        const long sent[2] = {out[0], after.ru_maxrss - before.ru_maxrss};
+        if (write(fds[1], sent, sizeof sent) != static_cast<ssize_t>(sizeof sent)) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    ChildRun r;
+    long got[2];
+    if (pid > 0 && read(fds[0], got, sizeof got) == static_cast<ssize_t>(sizeof got)) {
+        r.result = static_cast<int>(got[0]);
+        r.grownKiB = got[1];
+    }
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return r;
+}
+
+// Imports in a child: 1 and the first pixel's grey byte * 1000 when it imports as a 1 x 1
+// image, 2 for any other size, 0 when refused into an empty image, 3 when refused otherwise.
+int importOutcome(const std::string& path) {
+    Img img(4, 4);
+    if (!img.importImage(path, 0, 0, 0, 0)) return img.getNx() == 0 && img.getNy() == 0 && img.getCount() == 0 ? 0 : 3;
+    if (img.getNx() != 1 || img.getNy() != 1) return 2;
+    return 1 + 1000 * byteOf(img.get(0, 0));
 }
 
 void putBig32(Bytes& b, size_t at, uint32_t v) {
@@ -420,7 +492,9 @@ TEST_F(ImageFiles, NetpbmHeaderCorners) {
         {"comment ends the header of a raw file", concat(text("P5 2 1 255#note\n"), {10, 20}), 2, 1, {10, 20}},
         {"tabs and carriage returns", concat(text("P5\t2\r\n1\r255\n"), {10, 20}), 2, 1, {10, 20}},
         {"plain bitmap digits run together", text("P1\n4 2\n0110\n1 0\n0 1"), 4, 2, {255, 0, 0, 255, 0, 255, 255, 0}},
-        {"maxval 1", text("P2 3 1 1 0 1 1"), 3, 1, {0, 255, 255}},
+        {"maxval 1", text("P2 3 1 1 0 1 1\n"), 3, 1, {0, 255, 255}},
+        {"last plain sample ended by a comment", text("P2 2 1 255 7 90#end"), 2, 1, {7, 90}},
+        {"plain bitmap ends with its last digit", text("P1\n2 1\n01"), 2, 1, {255, 0}},
         {"16-bit raw, big-endian", concat(text("P5 3 1 65535\n"), {0x00, 0x00, 0x80, 0x00, 0xFF, 0xFF}), 3, 1,
          {0, 128, 255}},
         {"raw colour", concat(text("P6 2 1 255\n"), {255, 0, 0, 0, 0, 255}), 2, 1, {76, 29}},
@@ -461,10 +535,17 @@ TEST_F(ImageFiles, BrokenNetpbmFilesAreRefused) {
         {"raw bitmap ends early", concat(text("P4\n9 3\n"), Bytes(5, 0))},
         {"plain raster ends early", text("P2\n2 2\n255\n1 2 3")},
         {"plain bitmap ends early", text("P1\n2 2\n0 1 1")},
-        {"plain value above maxval", text("P2\n2 1\n100\n50 101")},
+        {"plain value above maxval", text("P2\n2 1\n100\n50 101\n")},
+        // Cut inside the last number ("9" of "90"): netpbm finds the end of the file there.
+        {"plain grey cut inside its last sample", text("P2\n3 1\n255\n151 116 9")},
+        {"plain colour cut inside its last sample", text("P3\n1 1\n255\n151 116 9")},
+        {"plain grey fixture cut inside its last sample",
+         testutil::readBytes(hostile("images/plain-pgm-cut-in-last-number.pgm"))},
+        {"plain colour fixture cut inside its last sample",
+         testutil::readBytes(hostile("images/plain-ppm-cut-in-last-number.ppm"))},
         {"raw value above maxval", concat(text("P5\n2 1\n100\n"), {50, 200})},
         {"16-bit value above maxval", concat(text("P5\n1 1\n1000\n"), {0x03, 0xE9})},
-        {"plain colour value above maxval", text("P3\n1 1\n15\n1 2 16")},
+        {"plain colour value above maxval", text("P3\n1 1\n15\n1 2 16\n")},
         {"plain bitmap with a 2", text("P1\n2 1\n0 2")},
         {"plain value not a number", text("P2\n2 1\n255\n1 x")},
         {"maxval 0", concat(text("P5\n2 1\n0\n"), {0, 0})},
@@ -525,6 +606,76 @@ TEST_F(ImageFiles, HugeClaimedSizesAreRefusedQuickly) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(seconds, 0.5) << c.name;
     }
+}
+
+TEST_F(ImageFiles, PixelBudgetRefusesAHeaderOfTwoToThe27Pixels) {
+    // 16384 x 8192 is 2^27 pixels: twice the budget, yet its counts fit 32 bits and the file
+    // holds its whole raster, so only the budget refuses it.
+    Bytes file = text("P4\n16384 8192\n");
+    file.resize(file.size() + 16384 / 8 * 8192, 0);
+    testutil::writeBytes(at("big.pbm"), file);
+    const auto start = std::chrono::steady_clock::now();
+    expectRefused(at("big.pbm"), "P4 of 2^27 pixels");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+}
+
+TEST_F(ImageFiles, WhatIsNoRegularFileIsRefusedAtOnce) {
+    // A FIFO without a writer blocks a plain open for ever; the child gives up after 5 s.
+    ASSERT_EQ(mkfifo(at("f.png").c_str(), 0600), 0);
+    for (const std::string& path : {at("f.png"), std::string("/dev/zero"), dir.root()}) {
+        const ChildRun r = inChild([&] { return importOutcome(path); }, 5);
+        EXPECT_EQ(r.result, 0) << path;
+    }
+}
+
+TEST_F(ImageFiles, HostilePngsTakeLittleMemory) {
+    // Peak memory beyond what the test had, for a picture of one pixel: a few MiB at most.
+    const long limitKiB = 8 * 1024;
+    struct Hostile {
+        const char* name;
+        int outcome;  // as importOutcome gives it
+    };
+    const std::vector<Hostile> cases = {
+        // A chunk length past the end of the file: libpng allocated it before finding out.
+        {"png-text-2g.png", 0},
+        {"png-ztxt-1g.png", 0},
+        {"png-itxt-2g.png", 0},
+        {"png-itxt-1g-after-idat.png", 0},
+        {"png-splt-2g.png", 0},
+        {"png-pcal-2g.png", 0},
+        {"png-unknown-2g.png", 0},
+        {"png-idat-past-end.png", 0},
+        {"png-no-iend.png", 0},
+        // Whole pictures with chunks that would inflate to 40 MB: the pixel imports.
+        {"png-ztxt-bomb.png", 1 + 200 * 1000},
+        {"png-iccp-bomb.png", 1 + 200 * 1000},
+        {"png-itxt-bomb.png", 1 + 200 * 1000},
+    };
+    for (const Hostile& c : cases) {
+        const std::string path = hostile(std::string("images/") + c.name);
+        ASSERT_TRUE(testutil::fileExists(path)) << path;
+        const ChildRun r = inChild([&] { return importOutcome(path); }, 10);
+        EXPECT_EQ(r.result, c.outcome) << c.name;
+        EXPECT_LT(r.grownKiB, limitKiB) << c.name;
+    }
+
+    // Text chunks that are whole and in the file are read past, not kept: six of 2 MB each.
+    // The file is made in a child too, so that the memory it took is not lying free in the
+    // heap of the child that imports it.
+    const ChildRun made = inChild([&] {
+        Bytes png = Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        png = concat(png, pngChunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0}));
+        for (int i = 0; i < 6; i++) png = concat(png, pngChunk("tEXt", concat(text("k"), Bytes(2 << 20, 'v'))));
+        // The one row (filter 0, grey 200) in a stored deflate block, with its Adler-32.
+        png = concat(png, pngChunk("IDAT", {0x78, 0x01, 0x01, 0x02, 0x00, 0xFD, 0xFF, 0x00, 200, 0x00, 0xCA, 0x00, 0xC9}));
+        png = concat(png, pngChunk("IEND", {}));
+        testutil::writeBytes(at("texts.png"), png);
+        return 0;
+    }, 30);
+    ASSERT_EQ(made.result, 0);
+    const ChildRun r = inChild([&] { return importOutcome(at("texts.png")); }, 10);
+    EXPECT_EQ(r.result, 1 + 200 * 1000);
+    EXPECT_LT(r.grownKiB, limitKiB);
 }
 
 TEST_F(ImageFiles, TruncatedAndCorruptCompressedFilesAreRefused) {
