@@ -46,12 +46,15 @@ std::vector<int> entryUnderEachRow(wxListBox* list) {
 bool entriesShowWhole(wxDialog* dialog, wxListBox* list) {
     dialog->Show();
     const int last = static_cast<int>(list->GetCount()) - 1;
-    std::vector<int> before;
-    // The rows get their places only once the server has mapped and sized the list.
+    // The rows get their places only once the server has mapped and sized the list: wait
+    // until they show the last entry and stay where they are.
+    std::vector<int> before, previous;
     for (int i = 0; i < 200; i++) {
         pump();
         before = entryUnderEachRow(list);
-        if (std::find(before.begin(), before.end(), last) != before.end()) break;
+        if (before == previous && std::find(before.begin(), before.end(), last) != before.end())
+            break;
+        previous = before;
     }
     list->SetFirstItem(last);
     pump();
