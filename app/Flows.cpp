@@ -47,8 +47,8 @@ void fitListToEntries(wxSingleChoiceDialog& list) {
         if ((box = dynamic_cast<wxListBox*>(child))) break;
     if (!box) return;
     // The toolkit sizes the list for rows of a text line plus 4 pixels, but a GTK list row
-    // is a text line plus 2 pixels of cell padding above and below and a 2-pixel gap, so
-    // from the third entry on they are cut. The frame takes one more pixel at each edge.
+    // (the text cell's padding and the gap below it) takes 6, so the last entry was cut in
+    // half until the list was scrolled. The frame takes one more pixel at each edge.
     int rows = 0;
     for (unsigned i = 0; i < box->GetCount(); i++) {
         int width = 0, height = 0;
