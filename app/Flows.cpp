@@ -41,6 +41,25 @@ void printError(const char* line) {
 
 }  // namespace
 
+void fitListToEntries(wxSingleChoiceDialog& list) {
+    wxListBox* box = nullptr;
+    for (wxWindow* child : list.GetChildren())
+        if ((box = dynamic_cast<wxListBox*>(child))) break;
+    if (!box) return;
+    // The toolkit sizes the list for rows of a text line plus 4 pixels, but a GTK list row
+    // (the text cell's padding and the gap below it) takes 6, so the last entry was cut in
+    // half until the list was scrolled. The frame takes one more pixel at each edge.
+    int rows = 0;
+    for (unsigned i = 0; i < box->GetCount(); i++) {
+        int width = 0, height = 0;
+        box->GetTextExtent(box->GetString(i), &width, &height);
+        rows += height + 6;
+    }
+    box->SetMinSize(wxSize(-1, rows + 2));
+    list.GetSizer()->SetSizeHints(&list);
+    list.Centre(wxBOTH);
+}
+
 std::string chooseFile(bool save, bool image) {
     const wxString wildcard = image ? IMAGE_WILDCARD : SOUND_WILDCARD;
     const long style =
@@ -58,6 +77,7 @@ void soundToSound() {
                               nullptr, wxCHOICEDLG_STYLE, wxDefaultPosition);
     // The first entry is preselected, so OK at once takes it.
     list.SetSelection(0);
+    fitListToEntries(list);
     if (list.ShowModal() != wxID_OK) return;
 
     Snd snd;
@@ -105,6 +125,7 @@ void imageToImage() {
                               nullptr, wxCHOICEDLG_STYLE, wxDefaultPosition);
     // The first entry is preselected, so OK at once takes it.
     list.SetSelection(0);
+    fitListToEntries(list);
     if (list.ShowModal() != wxID_OK) return;
 
     Img img;
@@ -149,6 +170,7 @@ void mappingFlow(bool imageToSound) {
                               nullptr, wxCHOICEDLG_STYLE, wxDefaultPosition);
     // The first entry is preselected, so OK at once takes it.
     list.SetSelection(0);
+    fitListToEntries(list);
     if (list.ShowModal() != wxID_OK) return;
 
     Snd snd;

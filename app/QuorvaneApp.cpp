@@ -10,6 +10,7 @@ bool QuorvaneApp::OnInit() {
     wxSingleChoiceDialog list(nullptr, "Choose mode", "", WXSIZEOF(modes), modes, nullptr,
                               wxCHOICEDLG_STYLE, wxDefaultPosition);
     list.SetSelection(0);
+    fitListToEntries(list);
     if (list.ShowModal() == wxID_OK) {
         switch (list.GetSelection()) {
         case 0:

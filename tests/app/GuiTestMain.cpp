@@ -1,5 +1,6 @@
 // The GUI tests' entry point: the toolkit is started once for the whole run, on the
-// display the test script gives. Listing the tests (which the build does to register
+// display the test script gives, with the program's own application object, whose start-up
+// hook the tests call themselves. Listing the tests (which the build does to register
 // them) needs no display.
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <cstdio>
 
 #include <wx/wx.h>
+
+#include "app/QuorvaneApp.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 
-    wxApp::SetInstance(new wxApp());
+    wxApp::SetInstance(new QuorvaneApp());
     wxSetAssertHandler(failOnAssert);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr,

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Drives the real quorvane binary as a user would, on a private X server: each mode once
-# through the lists, the open chooser, the parameter dialog and the save chooser, plus the
+# Drives the real quorvane binary as a user would, on a private X server: every entry of
+# every list once through the mode list, its own list, the open chooser, the parameter
+# dialog (whose caption names the process the entry built) and the save chooser, plus the
 # cancelled and unreadable inputs. Every output is checked with sox or ImageMagick, every
 # run must end with status 255 (-1), and a failed step leaves a screenshot.
 #
@@ -27,6 +28,10 @@ mkdir -p "$fixtures"
 sox -n -r 8000 -c 1 -b 16 "$fixtures/tones.wav" synth 1 sine 440 sine 1500 remix - 2>/dev/null
 sox -n -r 8000 -c 1 -b 16 "$fixtures/chirp.wav" synth 0.5 sine 200-3000 2>/dev/null
 convert -size 64x64 plasma:fractal -seed 7 -colorspace Gray -depth 8 "pgm:$fixtures/plasma.pgm"
+# Not square, so rows and columns cannot swap unseen, and spanning the bytes 1 to 255: the
+# export's normalisation then maps every pixel back to its own byte, within one level.
+convert -seed 3 -size 64x48 plasma:fractal -colorspace Gray -auto-level +level 0.4%,100% \
+    -depth 8 "pgm:$fixtures/levels.pgm"
 convert -size 64x64 radial-gradient: -colorspace Gray -depth 8 "pgm:$fixtures/radial.pgm"
 printf 'RIFF this is not a sound' > "$fixtures/broken.wav"
 printf 'P5 this is not an image' > "$fixtures/broken.pgm"
@@ -73,56 +78,75 @@ no_outputs() {
     ! ls "$case_dir" | grep -q -e '^output' -e '\.wav$' -e '\.pgm$'
 }
 
-# --- the runs ---------------------------------------------------------------------------
+# --- one run per list entry -------------------------------------------------------------
 
-# Sound 2 Sound, "Filter" at its defaults (a 1000 Hz low pass): OK at once everywhere, so
-# the preselected entries and the proposed "output.wav" are used; the 1500 Hz tone goes.
-start_app sound2sound
-answer_list '' 0
-answer_list 'Snd2Snd' 0
-open_file "$fixtures/tones.wav"
-close_parameters 'Filter'
-save_file ''
-finish ''
-check is_mono16_wav "$case_dir/output.wav" 8000
-check peak_is_full_scale "$case_dir/output.wav"
-check rough_frequency_below "$case_dir/output.wav" 700
-end_case
+# The checks of an entry's output at the entry's defaults.
 
-# Image 2 Image, the last effect "Stretch", saved under a typed path.
-start_app image2image
-answer_list '' 1
-answer_list 'Img2Img' 3
-open_file "$fixtures/plasma.pgm"
-close_parameters 'Stretch'
-save_file "$case_dir/stretched.pgm"
-finish ''
-check is_pgm "$case_dir/stretched.pgm" 64x64
-check not_flat "$case_dir/stretched.pgm"
-end_case
+low_passed() {  # "Filter" at its defaults is a 1000 Hz low pass: the 1500 Hz tone goes.
+    is_mono16_wav "$1" 8000 && peak_is_full_scale "$1" && rough_frequency_below "$1" 700
+}
 
-# Sound 2 Image, "Zigzag": the save chooser proposes "output.pgm".
-start_app sound2image
-answer_list '' 2
-answer_list 'Sound2Image' 1
-open_file "$fixtures/chirp.wav"
-close_parameters 'Zigzag'
-save_file ''
-finish ''
-check is_pgm "$case_dir/output.pgm" square
-check not_flat "$case_dir/output.pgm"
-end_case
+sound_as_long() {
+    is_mono16_wav "$1" 8000 && peak_is_full_scale "$1"
+}
 
-# Image 2 Sound, "Fractal", saved under a typed path.
-start_app image2sound
-answer_list '' 3
-answer_list 'Image2Sound' 2
-open_file "$fixtures/radial.pgm"
-close_parameters 'Fractal Mapping'
-save_file "$case_dir/fractal.wav"
-finish ''
-check is_mono16_wav "$case_dir/fractal.wav" any
-end_case
+any_sound() {
+    is_mono16_wav "$1" any
+}
+
+image_as_large() {
+    is_pgm "$1" 64x48 && not_flat "$1"
+}
+
+# "AmplitudePhase" at its defaults only scales the spectrum, which the export normalises
+# away: the input comes back, within one level of rounding.
+same_as_input() {
+    local diff
+    is_pgm "$1" 64x48 || return 1
+    diff=$(convert "$1" "$fixtures/levels.pgm" -compose difference -composite \
+        -format '%[fx:maxima * 255]' info:) || return 1
+    awk -v d="$diff" 'BEGIN { exit !(d < 1.5) }' ||
+        { echo "e2e:   output differs from the input by up to $diff levels"; return 1; }
+}
+
+square_image() {
+    is_pgm "$1" square && not_flat "$1"
+}
+
+# Mode entry | list caption | entry | caption of its parameter dialog | input | saved as |
+# check of the output. Every entry of every list has its row. Saving as output.wav or
+# output.pgm takes the name the chooser proposes; another name is typed.
+while IFS='|' read -r mode list entry title input saved verdict <&3; do
+    start_app "$list-$entry"
+    answer_list '' "$mode"
+    answer_list "$list" "$entry"
+    open_file "$fixtures/$input"
+    close_parameters "$title"
+    case $saved in
+        output.wav | output.pgm) save_file '' ;;
+        *) save_file "$case_dir/$saved" ;;
+    esac
+    finish ''
+    check "$verdict" "$case_dir/$saved"
+    end_case
+done 3<<'EOF'
+0|Snd2Snd|0|Filter|tones.wav|output.wav|low_passed
+0|Snd2Snd|1|Amplitude/Phase modifier|tones.wav|output.wav|sound_as_long
+0|Snd2Snd|2|Phase Change|tones.wav|output.wav|sound_as_long
+0|Snd2Snd|3|Spectrum Translate|tones.wav|output.wav|sound_as_long
+1|Img2Img|0|Filter|levels.pgm|output.pgm|image_as_large
+1|Img2Img|1|Filter|levels.pgm|output.pgm|same_as_input
+1|Img2Img|2|Phase Modifier|levels.pgm|output.pgm|image_as_large
+1|Img2Img|3|Stretch|levels.pgm|stretched.pgm|image_as_large
+2|Sound2Image|0|Scan Mapping|chirp.wav|output.pgm|square_image
+2|Sound2Image|1|Zigzag|chirp.wav|output.pgm|square_image
+2|Sound2Image|2|Fractal Mapping|chirp.wav|output.pgm|square_image
+3|Image2Sound|0|Scan Mapping|radial.pgm|output.wav|any_sound
+3|Image2Sound|1|Zigzag|radial.pgm|output.wav|any_sound
+3|Image2Sound|2|Fractal Mapping|radial.pgm|fractal.wav|any_sound
+EOF
+
+# --- cancels and failures ---------------------------------------------------------------
 
 # Cancelling the mode list ends the run at once, silently.
 start_app cancel-mode
