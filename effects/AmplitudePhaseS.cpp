@@ -71,8 +71,10 @@ void AmplitudePhaseS::applyUnitAmplitude(const SndFreq& in, SndFreq& out) {
     for (int k = 0; k < nx / 2; k++) {
         float re, im;
         in.get(k, re, im);
-        const float p = static_cast<float>(std::atan2(im, re));
-        out.set(k, static_cast<float>(std::cos(p)), static_cast<float>(std::sin(p)));
+        const float p =
+            static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
+        out.set(k, static_cast<float>(std::cos(static_cast<double>(p))),
+                static_cast<float>(std::sin(static_cast<double>(p))));
     }
 }
 
