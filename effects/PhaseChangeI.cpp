@@ -114,7 +114,7 @@ void PhaseChangeI::changePhases(const ImgFreq& in, ImgFreq& out, int rule) {
         float p = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
         const float a = static_cast<float>(
             std::sqrt(static_cast<double>(im) * im + static_cast<double>(re) * re));
-        changePhase(rule, p, a / m, r, fx, x, y, rowTerm);
+        changePhaseInRow(rule, p, a / m, r, fx, x, y, rowTerm);
         out.set(x, y, static_cast<float>(std::cos(static_cast<double>(p)) * a),
                 static_cast<float>(std::sin(static_cast<double>(p)) * a));
     };
