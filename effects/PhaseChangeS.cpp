@@ -81,7 +81,7 @@ int32_t PhaseChangeS::getOutputType(int32_t i) {
 }
 
 bool PhaseChangeS::process() {
-    if (inputs.empty() || outputs.empty() || !inputs[0] || !outputs[0]) return false;
+    if (!slotsFilled(1)) return false;
     SndFreq& in = *static_cast<SndFreq*>(inputs[0]);
     SndFreq& out = *static_cast<SndFreq*>(outputs[0]);
     out.copySampleRate(in);
