@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -123,16 +124,55 @@ TEST(PhaseChangeS, AmplitudeTurnsByMagnitudeOverPeak) {
     }
 }
 
-TEST(PhaseChangeS, RandomizeStaysWithinItsSpread) {
-    const std::vector<Bin> got =
-        runInPlace({{"TYPEPHASE", "Randomize", 0}, {"PHAMOUNTRAND", "", 0.05f}});
-    int moved = 0;
-    for (int k = 1; k < H; k++) {
-        const double turn = wrap(std::arg(got[k]) - std::arg(testBin(k)));
-        EXPECT_LE(std::fabs(turn), 2.0 * PI * 0.05 + 1e-5) << k;
-        if (std::fabs(turn) > 1e-4) moved++;
+// Unit bins at scattered phases, 4,096 of them below nx/2: enough draws for the extremes of
+// a random rule to come close to its bound.
+const int DRAWS_NX = 8192;
+Bin unitBin(int k) {
+    return std::polar(1.0f, 1.3f * static_cast<float>(k % 97) - 3.0f);
+}
+
+// The turn of each bin from its input, in -pi .. pi.
+std::vector<double> turns(const SndFreq& out) {
+    std::vector<double> t;
+    for (int k = 0; k < out.getNx() / 2; k++)
+        t.push_back(wrap(std::arg(sndfix::bin(out, k)) - std::arg(unitBin(k))));
+    return t;
+}
+
+TEST(PhaseChangeS, RandomizeSpreadsOverTwoPiTimesTheAmount) {
+    // Amount 0.2: turns spread evenly over -0.4 pi .. 0.4 pi.
+    const double bound = 2.0 * PI * 0.2;
+    SndFreq in, out;
+    sndfix::fill(in, DRAWS_NX, 44100, unitBin);
+    PhaseChangeS::changePhases(in, out, PhaseChangeS::PHASE_RANDOMIZE, 0.2f);
+    const std::vector<double> t = turns(out);
+    double largest = 0.0;
+    for (int k = 1; k < DRAWS_NX / 2; k++) {
+        ASSERT_LE(std::fabs(t[k]), bound + 1e-5) << k;
+        largest = std::max(largest, std::fabs(t[k]));
     }
-    EXPECT_GT(moved, H / 2);
+    EXPECT_GT(largest, 0.9 * bound);
+}
+
+TEST(PhaseChangeS, GroupDelayRandomizeWithoutSmoothingStepsByTheWholeAmount) {
+    // Frequency 1 leaves the noise unsmoothed (each state is the fresh draw) and the
+    // normaliser is 4: every added step is a signed uniform draw times a * 8 pi. The draws
+    // run from -1 to slightly above 1.
+    const float a = 0.1f;
+    const double bound = a * 8.0 * PI;
+    const double highest = 4294967295.0 * 4.660615075301634e-10 - 1.0;
+    SndFreq in, out;
+    sndfix::fill(in, DRAWS_NX, 44100, unitBin);
+    PhaseChangeS::changeGroupDelay(in, out, PhaseChangeS::GD_RANDOMIZE, a, 1.0f);
+    const std::vector<double> t = turns(out);
+    double largest = 0.0;
+    for (int k = 2; k < DRAWS_NX / 2; k++) {
+        const double step = wrap(t[k] - t[k - 1]);
+        ASSERT_GE(step, -bound - 1e-4) << k;
+        ASSERT_LE(step, bound * highest + 1e-4) << k;
+        largest = std::max(largest, std::fabs(step));
+    }
+    EXPECT_GT(largest, 0.9 * bound);
 }
 
 // The group delay changes telescope: bin k turns by the sum of the added terms over 0..k.
