@@ -327,9 +327,9 @@ TEST(PhaseChangeS, DeterministicRulesRoundAtEachStoredValue) {
                 acc = static_cast<float>(static_cast<double>(acc) + static_cast<float>(d));
                 q = acc;
             }
-            const double turn = q;
-            const Bin want(static_cast<float>(std::cos(turn) * m),
-                           k == 0 ? 0.0f : static_cast<float>(std::sin(turn) * m));
+            const double phase = q;
+            const Bin want(static_cast<float>(std::cos(phase) * m),
+                           k == 0 ? 0.0f : static_cast<float>(std::sin(phase) * m));
             const testing::AssertionResult same = sndfix::sameBin(sndfix::bin(out, k), want);
             if (!same && wrong++ < 3) ADD_FAILURE() << "bin " << k << ": " << same.message();
         }
