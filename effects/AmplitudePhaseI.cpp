@@ -44,7 +44,7 @@ int32_t AmplitudePhaseI::getOutputType(int32_t i) {
 }
 
 bool AmplitudePhaseI::process() {
-    if (inputs.empty() || outputs.empty() || !inputs[0] || !outputs[0]) return false;
+    if (!slotsFilled(1)) return false;
     ImgFreq& in = *static_cast<ImgFreq*>(inputs[0]);
     ImgFreq& out = *static_cast<ImgFreq*>(outputs[0]);
     out.copySampleRate(in);

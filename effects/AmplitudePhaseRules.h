@@ -33,14 +33,15 @@ inline bool parameterChanged(Parameters& p, const std::string& key) {
 // One bin's magnitude, relative to the peak, raised to ampPower, and its phase multiplied by
 // phaseMul; the bin is rewritten in (re, im).
 inline void powerBin(float& re, float& im, float peak, float ampPower, float phaseMul) {
-    const float p = static_cast<float>(std::atan2(im, re));
+    const float p =
+        static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
     const float m = static_cast<float>(
         std::sqrt(static_cast<double>(re) * re + static_cast<double>(im) * im));
     const float a =
         static_cast<float>(std::pow(static_cast<double>(m) / peak, static_cast<double>(ampPower)));
     const float p2 = p * phaseMul;
-    re = static_cast<float>(std::cos(p2) * a);
-    im = static_cast<float>(std::sin(p2) * a);
+    re = static_cast<float>(std::cos(static_cast<double>(p2)) * a);
+    im = static_cast<float>(std::sin(static_cast<double>(p2)) * a);
 }
 
 // 0 for a bin on the removed side of the threshold (relative to the peak), else 1.

@@ -25,7 +25,7 @@ int32_t AmplitudePhaseS::getOutputType(int32_t i) {
 }
 
 bool AmplitudePhaseS::process() {
-    if (inputs.empty() || outputs.empty() || !inputs[0] || !outputs[0]) return false;
+    if (!slotsFilled(1)) return false;
     SndFreq& in = *static_cast<SndFreq*>(inputs[0]);
     SndFreq& out = *static_cast<SndFreq*>(outputs[0]);
     out.copySampleRate(in);
@@ -71,8 +71,10 @@ void AmplitudePhaseS::applyUnitAmplitude(const SndFreq& in, SndFreq& out) {
     for (int k = 0; k < nx / 2; k++) {
         float re, im;
         in.get(k, re, im);
-        const float p = static_cast<float>(std::atan2(im, re));
-        out.set(k, static_cast<float>(std::cos(p)), static_cast<float>(std::sin(p)));
+        const float p =
+            static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
+        out.set(k, static_cast<float>(std::cos(static_cast<double>(p))),
+                static_cast<float>(std::sin(static_cast<double>(p))));
     }
 }
 

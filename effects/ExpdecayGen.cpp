@@ -28,6 +28,7 @@ int32_t ExpdecayGen::getOutputType(int32_t i) {
 }
 
 bool ExpdecayGen::process() {
+    if (!slotsFilled(0)) return false;
     const float decay = getReal("DECAY");
     const float damp = getReal("DAMP");
     const float dampStart = getReal("DAMPSTART");

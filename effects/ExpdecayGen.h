@@ -16,8 +16,9 @@ public:
 
     int32_t getInputType(int32_t i) override;
     int32_t getOutputType(int32_t i) override;
-    // False, with the output untouched, only when DURATION x SAMPLERATE samples would not
-    // fit a 32-bit count; the parameter ranges stay well below that.
+    // False, with the output untouched, when the output slot is empty or DURATION x
+    // SAMPLERATE samples would not fit a 32-bit count; the parameter ranges stay well below
+    // that.
     bool process() override;
 
     // Fills out with n samples at rate Hz; decay and delay in seconds. Every sample lies

@@ -42,6 +42,7 @@ int32_t FilterI::getOutputType(int32_t i) {
 }
 
 bool FilterI::process() {
+    if (!slotsFilled(1)) return false;
     outputs[0]->copySampleRate(*inputs[0]);
     ImgFreq& in = *static_cast<ImgFreq*>(inputs[0]);
     ImgFreq& out = *static_cast<ImgFreq*>(outputs[0]);

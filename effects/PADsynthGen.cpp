@@ -33,6 +33,7 @@ int32_t PADsynthGen::getOutputType(int32_t i) {
 }
 
 bool PADsynthGen::process() {
+    if (!slotsFilled(0)) return false;
     const int n = getInt("SAMPLES");
     const int rate = getInt("SAMPLERATE");
     const int harmonics = getInt("NHARMONICS");
@@ -41,6 +42,8 @@ bool PADsynthGen::process() {
     const float bandwidth = getReal("BANDWIDTH");
     const float bwScale = getReal("BWSCALE");
     const float detune = getReal("FREQDETUNE");
+    // The spectrum holds n + 2 floats counted in 32 bits.
+    if (n < 0 || static_cast<int64_t>(n) + 2 > INT32_MAX) return false;
     synthesize(*static_cast<SndFreq*>(outputs[0]), n, rate, harmonics, hdamp, freq, bandwidth,
                bwScale, detune);
     return true;

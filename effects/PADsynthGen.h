@@ -17,6 +17,8 @@ public:
 
     int32_t getInputType(int32_t i) override;
     int32_t getOutputType(int32_t i) override;
+    // False, with the output untouched, when the output slot is empty or SAMPLES would not
+    // fit a 32-bit float count; the parameter range stays well below that.
     bool process() override;
 
     // Rebuilds out as the spectrum of an n-sample sound at rate Hz. A harmonic at or above

@@ -48,6 +48,7 @@ int32_t PhaseChangeI::getOutputType(int32_t i) {
 }
 
 bool PhaseChangeI::process() {
+    if (!slotsFilled(1)) return false;
     outputs[0]->copySampleRate(*inputs[0]);
     ImgFreq& in = *static_cast<ImgFreq*>(inputs[0]);
     ImgFreq& out = *static_cast<ImgFreq*>(outputs[0]);
@@ -114,7 +115,7 @@ void PhaseChangeI::changePhases(const ImgFreq& in, ImgFreq& out, int rule) {
         float p = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
         const float a = static_cast<float>(
             std::sqrt(static_cast<double>(im) * im + static_cast<double>(re) * re));
-        changePhase(rule, p, a / m, r, fx, x, y, rowTerm);
+        changePhaseInRow(rule, p, a / m, r, fx, x, y, rowTerm);
         out.set(x, y, static_cast<float>(std::cos(static_cast<double>(p)) * a),
                 static_cast<float>(std::sin(static_cast<double>(p)) * a));
     };

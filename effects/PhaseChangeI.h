@@ -36,16 +36,32 @@ public:
     // own, so two runs of "Randomize" differ.
     void changePhases(const ImgFreq& in, ImgFreq& out, int rule);
 
-    // Power's term of row y, the same for every bin of the row.
+    // The new phase of one bin. relAmp is its magnitude over the strongest one, rnd a
+    // uniform draw, fx and fy its signed normalised frequencies and x, y its signed indices.
+    void changePhase(int rule, float& phase, float relAmp, float rnd, float fx, float fy, int x,
+                     int y) const {
+        const double rowTerm = rule == POWER ? powerRowTerm(fy, y) : 0.0;
+        changePhaseInRow(rule, phase, relAmp, rnd, fx, x, y, rowTerm);
+    }
+
+    // Set by every run before the pass: the amount of Add, Multiply, Randomize and
+    // Amplitude, the phase steps per column and row of Linear and Power, and Power's
+    // exponent.
+    float amount = 1.0f;
+    float kx = 1.0f;
+    float ky = 1.0f;
+    float power = 1.0f;
+
+private:
+    // Power's term of row y, the same for every bin of the row, so the pass takes it once
+    // per row.
     double powerRowTerm(float fy, int y) const {
         return std::pow(std::fabs(static_cast<double>(fy)), power) * (y * static_cast<double>(ky));
     }
 
-    // The new phase of one bin. relAmp is its magnitude over the strongest one, rnd a
-    // uniform draw, fx its signed normalised frequency, x, y its signed indices and rowTerm
-    // powerRowTerm of its row (used by Power only).
-    void changePhase(int rule, float& phase, float relAmp, float rnd, float fx, int x, int y,
-                     double rowTerm) const {
+    // changePhase with Power's row term already taken (rowTerm, read by Power only).
+    void changePhaseInRow(int rule, float& phase, float relAmp, float rnd, float fx, int x, int y,
+                          double rowTerm) const {
         const double p = phase;
         switch (rule) {
         case ADD:
@@ -77,12 +93,4 @@ public:
             break;
         }
     }
-
-    // Set by every run before the pass: the amount of Add, Multiply, Randomize and
-    // Amplitude, the phase steps per column and row of Linear and Power, and Power's
-    // exponent.
-    float amount = 1.0f;
-    float kx = 1.0f;
-    float ky = 1.0f;
-    float power = 1.0f;
 };

@@ -9,14 +9,14 @@
 namespace {
 
 void polar(float re, float im, float& phase, float& magnitude) {
-    phase = static_cast<float>(std::atan2(im, re));
+    phase = static_cast<float>(std::atan2(static_cast<double>(im), static_cast<double>(re)));
     magnitude = static_cast<float>(
         std::sqrt(static_cast<double>(re) * re + static_cast<double>(im) * im));
 }
 
 void setPolar(SndFreq& out, int k, float phase, float magnitude) {
-    out.set(k, static_cast<float>(std::cos(phase) * magnitude),
-            static_cast<float>(std::sin(phase) * magnitude));
+    out.set(k, static_cast<float>(std::cos(static_cast<double>(phase)) * magnitude),
+            static_cast<float>(std::sin(static_cast<double>(phase)) * magnitude));
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ int32_t PhaseChangeS::getOutputType(int32_t i) {
 }
 
 bool PhaseChangeS::process() {
-    if (inputs.empty() || outputs.empty() || !inputs[0] || !outputs[0]) return false;
+    if (!slotsFilled(1)) return false;
     SndFreq& in = *static_cast<SndFreq*>(inputs[0]);
     SndFreq& out = *static_cast<SndFreq*>(outputs[0]);
     out.copySampleRate(in);
@@ -150,12 +150,11 @@ bool PhaseChangeS::process() {
         }
         if (signRule && getString("GDMODEAMOUNT") == "Negative") a = -a;
 
-        // Amounts are per minute of sound unless relative. A sound without samples or
-        // without a positive rate has no duration to scale by.
-        const int nx = in.getNx();
-        const int rate = in.getSampleRate();
-        if (!relative && nx > 0 && rate > 0) {
-            const float minutes = static_cast<float>(static_cast<double>(nx) / rate / 60.0);
+        // Amounts are per minute of sound unless relative. A rate of 0 makes the duration
+        // infinite and the amount 0; a sound without samples has no bin to change.
+        if (!relative) {
+            const float minutes =
+                static_cast<float>(static_cast<double>(in.getNx()) / in.getSampleRate() / 60.0);
             a = a / minutes;
         }
         changeGroupDelay(in, out, code, a, f);
@@ -244,7 +243,7 @@ void PhaseChangeS::changeGroupDelay(const SndFreq& in, SndFreq& out, int rule, f
             d = static_cast<float>(d + (static_cast<double>(a) * d * d) / FOUR_PI);
             break;
         case GD_NONLINEAR_SINE:
-            d = static_cast<float>(std::sin(d) * a + d);
+            d = static_cast<float>(std::sin(static_cast<double>(d)) * a + d);
             break;
         default:
             break;

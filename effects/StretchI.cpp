@@ -39,6 +39,7 @@ int32_t StretchI::getOutputType(int32_t i) {
 }
 
 bool StretchI::process() {
+    if (!slotsFilled(1)) return false;
     Img* in = static_cast<Img*>(inputs[0]);
     Img* out = static_cast<Img*>(outputs[0]);
     // Every output pixel reads several source pixels, so in place the source must be a copy.

@@ -40,6 +40,7 @@ int32_t StretchIF::getOutputType(int32_t i) {
 }
 
 bool StretchIF::process() {
+    if (!slotsFilled(1)) return false;
     ImgFreq* in = static_cast<ImgFreq*>(inputs[0]);
     ImgFreq* out = static_cast<ImgFreq*>(outputs[0]);
     // Every output bin reads several source bins, so in place the source must be a copy.

@@ -66,7 +66,7 @@ int32_t TranslateS::getOutputType(int32_t i) {
 }
 
 bool TranslateS::process() {
-    if (inputs.empty() || outputs.empty() || !inputs[0] || !outputs[0]) return false;
+    if (!slotsFilled(1)) return false;
     const std::string type = getString("TYPE");
     SndFreq& in = *static_cast<SndFreq*>(inputs[0]);
     SndFreq& out = *static_cast<SndFreq*>(outputs[0]);

@@ -58,8 +58,7 @@ int32_t Mapping::getOutputType(int32_t i) {
 }
 
 bool Mapping::process() {
-    // Called directly rather than through run, the slots may still be empty.
-    if (inputs.empty() || outputs.empty() || !inputs[0] || !outputs[0]) return false;
+    if (!slotsFilled(1)) return false;
 
     // Connection has already matched the type codes to the mode.
     SignalSet in;

@@ -37,8 +37,8 @@ public:
 
     int32_t getInputType(int32_t i) override;
     int32_t getOutputType(int32_t i) override;
-    // One complete pass. False only when the adjusted grid gives an output too large for
-    // a 32-bit float count; the output is then left empty.
+    // One complete pass. False when a slot is empty, and when the adjusted grid gives an
+    // output too large for a 32-bit float count; the output is then left empty.
     bool process() override;
 
     // The passes: output sized from the adjusted grid, then the path walked. Same result

@@ -33,3 +33,7 @@ bool Process::isConnected() const {
 bool Process::run() {
     return isConnected() ? process() : false;
 }
+
+bool Process::slotsFilled(int32_t inputsRead) const {
+    return getNumInputs() >= inputsRead && !outputs.empty() && isConnected();
+}

@@ -36,6 +36,10 @@ public:
 protected:
     ~Process() {}
 
+    // Whether the process has at least inputsRead input slots and one output slot, and every
+    // slot holds an object. process() checks it first, since it can be called without run().
+    bool slotsFilled(int32_t inputsRead) const;
+
     std::vector<Object*> inputs;
     std::vector<Object*> outputs;
 };

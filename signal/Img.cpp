@@ -1,11 +1,11 @@
 #include "signal/Img.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "process/Numeric.h"
 #include "signal/ImgReader.h"
 #include "signal/PgmWriter.h"
 
@@ -71,8 +71,8 @@ bool Img::importImage(const std::string& path, int a, int b, int minNx, int minN
     }
     const int w = reader.width;
     const int h = reader.height;
-    const int newNx = imax(w, minNx);
-    const int requestedNy = imax(h, minNy);
+    const int newNx = std::max(w, minNx);
+    const int requestedNy = std::max(h, minNy);
     // The padding may ask for more than the reader's own size check allowed: the image and
     // its spectrum must still count their floats in 32 bits.
     const long long fullNy = requestedNy == 0 ? newNx : requestedNy;

@@ -119,6 +119,41 @@ TEST(AmplitudePhaseSound, UnitAmplitudeKeepsPhases) {
     EXPECT_TRUE(sndfix::sameBin(sndfix::bin(s, 8), sndfix::bin(original, 8)));
 }
 
+// The power and unit steps worked from their formulas over 4,096 scattered bins: atan2,
+// sqrt, pow, cos and sin in double, rounded to single precision where each value is
+// stored. A float overload is a unit in the last place off in about one bin in six.
+TEST(AmplitudePhaseSound, PowerAndUnitStepsRoundAtEachStoredValue) {
+    const int nx = 8192;
+    auto scattered = [](int k) {
+        return Bin(static_cast<float>((k * 7919) % 2001 - 1000) / 337.0f,
+                   static_cast<float>((k * 104729) % 1999 - 999) / 211.0f);
+    };
+    SndFreq in;
+    sndfix::fill(in, nx, 44100, scattered);
+    const double peak = in.getMaxAmplitude();
+    const double ampPower = 1.5f, phaseMul = 1.7f;
+    SndFreq power, unit;
+    AmplitudePhaseS::applyPower(in, power, 1.5f, 1.7f);
+    AmplitudePhaseS::applyUnitAmplitude(in, unit);
+    int wrong = 0;
+    for (int k = 0; k < nx / 2; k++) {
+        const double re = scattered(k).real(), im = k == 0 ? 0.0 : scattered(k).imag();
+        const float p = static_cast<float>(std::atan2(im, re));
+        const float m = static_cast<float>(std::sqrt(re * re + im * im));
+        const float a = static_cast<float>(std::pow(m / peak, ampPower));
+        const double q = static_cast<float>(p * phaseMul);
+        const auto imag = [k](double v) { return k == 0 ? 0.0f : static_cast<float>(v); };
+        const Bin wantPower(static_cast<float>(std::cos(q) * a), imag(std::sin(q) * a));
+        const Bin wantUnit(static_cast<float>(std::cos(static_cast<double>(p))),
+                           imag(std::sin(static_cast<double>(p))));
+        for (const auto& [got, want] : {std::pair<Bin, Bin>(sndfix::bin(power, k), wantPower),
+                                        std::pair<Bin, Bin>(sndfix::bin(unit, k), wantUnit)})
+            if (!sndfix::sameBin(got, want) && wrong++ < 3)
+                ADD_FAILURE() << "bin " << k << ": " << sndfix::sameBin(got, want).message();
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(AmplitudePhaseSound, ThresholdAtMinusTwentyDecibels) {
     // Peak 4: bins at or below 0.4 in magnitude lie at or below the threshold; bin 2 sits
     // exactly on it.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -210,23 +212,87 @@ TEST(PhaseChangeISpectrum, PowerAddsTheSquaredIndexTerms) {
     EXPECT_NEAR(std::atan2(im, re), 0.0, 1e-6);
 }
 
-TEST(PhaseChangeISpectrum, InPlaceEqualsOutOfPlace) {
+// One bin's rule with the fields amount 0.7, kx 0.3, ky -1.1 and power 2, each value
+// worked by hand: a bin at column -3, row 2 of an 8 by 8 spectrum (fx -0.375, fy 0.25),
+// phase 0.5, relative magnitude 0.5, draw 0.75.
+TEST(PhaseChangeISpectrum, EachRuleOfOneBin) {
+    const double pi = 3.14159265358979;
+    struct Case {
+        int rule;
+        double want;
+    };
+    const Case cases[] = {
+        {PhaseChangeI::ADD, 0.5 + 0.7},
+        {PhaseChangeI::MULTIPLY, 0.5 * 0.7},
+        {PhaseChangeI::RANDOMIZE, 0.5 + 0.7 * pi},             // (0.75 - 0.5) * 2 * 0.7 * 2 * pi
+        {PhaseChangeI::AMPLITUDE, 0.5 + 0.7 * pi},             // 2 * 0.7 * 0.5 * pi
+        {PhaseChangeI::REVERSE, -0.5},
+        {PhaseChangeI::LINEAR, -3 * 0.3 + 2 * -1.1 + 0.5},      // x kx + y ky
+        {PhaseChangeI::POWER, 0.0625 * -2.2 + 0.140625 * -0.9 + 0.5},  // fy^2 y ky + fx^2 x kx
+        {7, 0.5},
+    };
+    PhaseChangeI p;
+    p.amount = 0.7f;
+    p.kx = 0.3f;
+    p.ky = -1.1f;
+    p.power = 2.0f;
+    for (const Case& c : cases) {
+        float phase = 0.5f;
+        p.changePhase(c.rule, phase, 0.5f, 0.75f, -0.375f, 0.25f, -3, 2);
+        EXPECT_NEAR(phase, c.want, 1e-6) << "rule " << c.rule;
+    }
+    // Reverse flips the sign bit, so a phase of 0 becomes -0.
+    float zero = 0.0f;
+    p.changePhase(PhaseChangeI::REVERSE, zero, 0.5f, 0.75f, 0.0f, 0.0f, 0, 0);
+    EXPECT_TRUE(std::signbit(zero));
+}
+
+// The pass hands every stored bin its own signed indices and frequencies: each bin, at a
+// column of either sign, in place and out of place, turns by the rule's formula.
+TEST(PhaseChangeISpectrum, EveryBinTurnsByItsOwnIndices) {
     const int sizes[][2] = {{2, 2}, {5, 3}, {8, 6}, {7, 9}};
+    struct Rule {
+        int code;
+        std::function<double(double p, int x, int y, double fx, double fy)> turn;
+    };
+    const std::vector<Rule> rules = {
+        {PhaseChangeI::MULTIPLY, [](double p, int, int, double, double) { return 0.7 * p; }},
+        {PhaseChangeI::REVERSE, [](double p, int, int, double, double) { return -p; }},
+        {PhaseChangeI::LINEAR,
+         [](double p, int x, int y, double, double) { return p + 0.3 * x - 1.1 * y; }},
+        {PhaseChangeI::POWER,
+         [](double p, int x, int y, double fx, double fy) {
+             return p + fx * fx * 0.3 * x - fy * fy * 1.1 * y;
+         }},
+    };
     for (const auto& sz : sizes) {
+        const int nx = sz[0], ny = sz[1];
         ImgFreq in;
-        fillRandom(in, sz[0], sz[1], 17);
-        for (int rule : {0, 1, 3, 4, 5, 6}) {
-            SCOPED_TRACE(std::to_string(sz[0]) + "x" + std::to_string(sz[1]) + " rule " +
-                         std::to_string(rule));
-            PhaseChangeI p;
-            p.amount = 0.7f;
-            p.kx = 0.3f;
-            p.ky = -1.1f;
-            p.power = 2.0f;
-            ImgFreq out, inPlace(in);
-            p.changePhases(in, out, rule);
-            p.changePhases(inPlace, inPlace, rule);
-            imgfix::expectSameBins(out, inPlace);
+        fillRandom(in, nx, ny, 17);
+        for (const Rule& r : rules) {
+            for (bool inPlace : {false, true}) {
+                SCOPED_TRACE(std::to_string(nx) + "x" + std::to_string(ny) + " rule " +
+                             std::to_string(r.code) + (inPlace ? " in place" : ""));
+                PhaseChangeI p;
+                p.amount = 0.7f;
+                p.kx = 0.3f;
+                p.ky = -1.1f;
+                p.power = 2.0f;
+                ImgFreq out, same(in);
+                ImgFreq& got = inPlace ? same : out;
+                p.changePhases(inPlace ? same : in, got, r.code);
+                forEachBin(in, [&](int x, int y) {
+                    float re, im;
+                    in.get(x, y, re, im);
+                    const std::complex<double> b(re, im);
+                    const double q = r.turn(std::arg(b), x, y, static_cast<double>(x) / nx,
+                                            static_cast<double>(y) / ny);
+                    const std::complex<double> want = std::polar(std::abs(b), q);
+                    got.get(x, y, re, im);
+                    EXPECT_NEAR(re, want.real(), 1e-5) << x << ", " << y;
+                    EXPECT_NEAR(im, want.imag(), 1e-5) << x << ", " << y;
+                });
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -123,16 +124,55 @@ TEST(PhaseChangeS, AmplitudeTurnsByMagnitudeOverPeak) {
     }
 }
 
-TEST(PhaseChangeS, RandomizeStaysWithinItsSpread) {
-    const std::vector<Bin> got =
-        runInPlace({{"TYPEPHASE", "Randomize", 0}, {"PHAMOUNTRAND", "", 0.05f}});
-    int moved = 0;
-    for (int k = 1; k < H; k++) {
-        const double turn = wrap(std::arg(got[k]) - std::arg(testBin(k)));
-        EXPECT_LE(std::fabs(turn), 2.0 * PI * 0.05 + 1e-5) << k;
-        if (std::fabs(turn) > 1e-4) moved++;
+// Unit bins at scattered phases, 4,096 of them below nx/2: enough draws for the extremes of
+// a random rule to come close to its bound.
+const int DRAWS_NX = 8192;
+Bin unitBin(int k) {
+    return std::polar(1.0f, 1.3f * static_cast<float>(k % 97) - 3.0f);
+}
+
+// The turn of each bin from its input, in -pi .. pi.
+std::vector<double> turns(const SndFreq& out) {
+    std::vector<double> t;
+    for (int k = 0; k < out.getNx() / 2; k++)
+        t.push_back(wrap(std::arg(sndfix::bin(out, k)) - std::arg(unitBin(k))));
+    return t;
+}
+
+TEST(PhaseChangeS, RandomizeSpreadsOverTwoPiTimesTheAmount) {
+    // Amount 0.2: turns spread evenly over -0.4 pi .. 0.4 pi.
+    const double bound = 2.0 * PI * 0.2;
+    SndFreq in, out;
+    sndfix::fill(in, DRAWS_NX, 44100, unitBin);
+    PhaseChangeS::changePhases(in, out, PhaseChangeS::PHASE_RANDOMIZE, 0.2f);
+    const std::vector<double> t = turns(out);
+    double largest = 0.0;
+    for (int k = 1; k < DRAWS_NX / 2; k++) {
+        ASSERT_LE(std::fabs(t[k]), bound + 1e-5) << k;
+        largest = std::max(largest, std::fabs(t[k]));
     }
-    EXPECT_GT(moved, H / 2);
+    EXPECT_GT(largest, 0.9 * bound);
+}
+
+TEST(PhaseChangeS, GroupDelayRandomizeWithoutSmoothingStepsByTheWholeAmount) {
+    // Frequency 1 leaves the noise unsmoothed (each state is the fresh draw) and the
+    // normaliser is 4: every added step is a signed uniform draw times a * 8 pi. The draws
+    // run from -1 to slightly above 1.
+    const float a = 0.1f;
+    const double bound = a * 8.0 * PI;
+    const double highest = 4294967295.0 * 4.660615075301634e-10 - 1.0;
+    SndFreq in, out;
+    sndfix::fill(in, DRAWS_NX, 44100, unitBin);
+    PhaseChangeS::changeGroupDelay(in, out, PhaseChangeS::GD_RANDOMIZE, a, 1.0f);
+    const std::vector<double> t = turns(out);
+    double largest = 0.0;
+    for (int k = 2; k < DRAWS_NX / 2; k++) {
+        const double step = wrap(t[k] - t[k - 1]);
+        ASSERT_GE(step, -bound - 1e-4) << k;
+        ASSERT_LE(step, bound * highest + 1e-4) << k;
+        largest = std::max(largest, std::fabs(step));
+    }
+    EXPECT_GT(largest, 0.9 * bound);
 }
 
 // The group delay changes telescope: bin k turns by the sum of the added terms over 0..k.
@@ -176,17 +216,21 @@ TEST(PhaseChangeS, GroupDelayNonLinearRulesOnAPhaseRamp) {
 }
 
 TEST(PhaseChangeS, AmountsArePerMinuteUnlessRelative) {
-    // At 100 Hz: 30 s doubles, 120 s halves, half a second multiplies by 120.
+    // At 100 Hz: 30 s doubles, 120 s halves, half a second multiplies by 120. A negative
+    // rate gives a negative duration, which turns the other way; a rate of 0 an infinite
+    // one, which leaves no amount at all.
     struct Case {
         int nx;
+        int rate;
         double factor;
     };
     const float a = 0.001f;
-    for (const Case& c : {Case{3000, 2.0}, Case{12000, 0.5}, Case{50, 120.0}}) {
-        SCOPED_TRACE(c.nx);
+    for (const Case& c : {Case{3000, 100, 2.0}, Case{12000, 100, 0.5}, Case{50, 100, 120.0},
+                          Case{3000, -100, -2.0}, Case{50, -100, -120.0}, Case{NX, 0, 0.0}}) {
+        SCOPED_TRACE(std::to_string(c.nx) + " samples at " + std::to_string(c.rate));
         const std::vector<Bin> got = runInPlace(
             {{"TYPE", "GroupDelay", 0}, {"TYPEGROUPDELAY", "Add", 0}, {"GDAMOUNTADD", "", a}},
-            c.nx, 100);
+            c.nx, c.rate);
         for (int k = 1; k < 4; k++) {
             const Bin b = testBin(k);
             const double turn = (k + 1) * a * c.factor;
@@ -213,6 +257,83 @@ TEST(PhaseChangeS, NegativeModeFlipsOnlyTheScaledRules) {
         turn += std::abs(b) / 2.0 * -0.25 * 2.0 * PI;
         if (k == 0) continue;
         EXPECT_NEAR(wrap(std::arg(got[k]) - std::arg(b) - turn), 0.0, 1e-5) << k;
+    }
+}
+
+// A long spectrum of scattered bins, from a fixed integer sequence: 4,096 bins below nx/2.
+const int LONG_NX = 8192;
+Bin scattered(int k) {
+    return Bin(static_cast<float>((k * 7919) % 2001 - 1000) / 337.0f,
+               static_cast<float>((k * 104729) % 1999 - 999) / 211.0f);
+}
+
+// The deterministic rules, worked from their formulas: atan2, sqrt, sin and cos in double,
+// and every value rounded to single precision where it is stored. A float overload anywhere
+// is a unit in the last place off in about one bin in six, which the group delay's running
+// sum then carries into every bin above.
+TEST(PhaseChangeS, DeterministicRulesRoundAtEachStoredValue) {
+    struct Rule {
+        bool groupDelay;
+        int code;
+        float amount;
+    };
+    const std::vector<Rule> rules = {
+        {false, PhaseChangeS::PHASE_ADD, 1.3f},
+        {false, PhaseChangeS::PHASE_MULTIPLY, 2.7f},
+        {false, PhaseChangeS::PHASE_AMPLITUDE, 3.1f},
+        {false, PhaseChangeS::PHASE_REVERSE, 1.0f},
+        {true, PhaseChangeS::GD_ADD, 0.7f},
+        {true, PhaseChangeS::GD_AMPLITUDE, 0.09f},
+        {true, PhaseChangeS::GD_LINEAR, 0.3f},
+        {true, PhaseChangeS::GD_NONLINEAR_SQUARE, 2.5f},
+        {true, PhaseChangeS::GD_NONLINEAR_SINE, 1.9f},
+    };
+    SndFreq in;
+    sndfix::fill(in, LONG_NX, 44100, scattered);
+    const double peak = in.getMaxAmplitude();
+    const float step = static_cast<float>(2.0 / LONG_NX);
+    for (const Rule& r : rules) {
+        SCOPED_TRACE((r.groupDelay ? "group delay " : "phase ") + std::to_string(r.code));
+        SndFreq out;
+        if (r.groupDelay)
+            PhaseChangeS::changeGroupDelay(in, out, r.code, r.amount, 0.1f);
+        else
+            PhaseChangeS::changePhases(in, out, r.code, r.amount);
+        const double a = r.amount;
+        float prev = 0.0f, acc = 0.0f;
+        int wrong = 0;
+        for (int k = 0; k < LONG_NX / 2; k++) {
+            const Bin b = scattered(k);
+            const double re = b.real(), im = k == 0 ? 0.0 : b.imag();
+            const float p = static_cast<float>(std::atan2(im, re));
+            const float m = static_cast<float>(std::sqrt(re * re + im * im));
+            float q = p;
+            if (!r.groupDelay) {
+                if (r.code == PhaseChangeS::PHASE_ADD) q = static_cast<float>(p + a);
+                if (r.code == PhaseChangeS::PHASE_MULTIPLY) q = static_cast<float>(p * a);
+                if (r.code == PhaseChangeS::PHASE_AMPLITUDE)
+                    q = static_cast<float>(p + m / peak * a * 2.0 * PI);
+                if (r.code == PhaseChangeS::PHASE_REVERSE) q = -p;
+            } else {
+                double d = static_cast<float>(static_cast<double>(p) - prev);
+                prev = p;
+                if (r.code == PhaseChangeS::GD_ADD) d = d + a;
+                if (r.code == PhaseChangeS::GD_AMPLITUDE) d = d + m / peak * a * 2.0 * PI;
+                if (r.code == PhaseChangeS::GD_LINEAR)
+                    d = d + k * static_cast<double>(step) * a * 2.0 * PI;
+                if (r.code == PhaseChangeS::GD_NONLINEAR_SQUARE)
+                    d = d + a * d * d / 12.56637061435916;
+                if (r.code == PhaseChangeS::GD_NONLINEAR_SINE) d = std::sin(d) * a + d;
+                acc = static_cast<float>(static_cast<double>(acc) + static_cast<float>(d));
+                q = acc;
+            }
+            const double phase = q;
+            const Bin want(static_cast<float>(std::cos(phase) * m),
+                           k == 0 ? 0.0f : static_cast<float>(std::sin(phase) * m));
+            const testing::AssertionResult same = sndfix::sameBin(sndfix::bin(out, k), want);
+            if (!same && wrong++ < 3) ADD_FAILURE() << "bin " << k << ": " << same.message();
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
@@ -275,12 +396,6 @@ TEST(PhaseChangeS, TinySpectraDoNotChange) {
                 EXPECT_EQ(out.getNx(), nx);
             }
         }
-    }
-    // A sound without a rate keeps its amounts as read instead of dividing by no duration.
-    const std::vector<Bin> got = runInPlace(
-        {{"TYPE", "GroupDelay", 0}, {"TYPEGROUPDELAY", "Add", 0}, {"GDAMOUNTADD", "", 0.1f}}, NX, 0);
-    for (int k = 1; k < H; k++) {
-        EXPECT_NEAR(wrap(std::arg(got[k]) - std::arg(testBin(k)) - (k + 1) * 0.1), 0.0, 1e-5) << k;
     }
 }
 

@@ -189,14 +189,16 @@ TEST(StoredRangeVisit, ThresholdAndPowerMatchTheWholeSquare) {
                 forEachPosition(nx, ny, [&](int x, int y) {
                     float re, im;
                     in.get(x, y, re, im);
-                    const float p = static_cast<float>(std::atan2(im, re));
+                    // atan2, sqrt, pow, cos and sin in double, rounded to float after each.
+                    const float p = static_cast<float>(
+                        std::atan2(static_cast<double>(im), static_cast<double>(re)));
                     const float m = static_cast<float>(std::sqrt(
                         static_cast<double>(re) * re + static_cast<double>(im) * im));
                     const float a = static_cast<float>(
                         std::pow(static_cast<double>(m) / peak, static_cast<double>(1.5f)));
-                    const float p2 = p * 1.5f;
-                    want->set(x, y, static_cast<float>(std::cos(p2) * a),
-                             static_cast<float>(std::sin(p2) * a));
+                    const float p2 = static_cast<float>(static_cast<double>(p) * 1.5f);
+                    want->set(x, y, static_cast<float>(std::cos(static_cast<double>(p2)) * a),
+                             static_cast<float>(std::sin(static_cast<double>(p2)) * a));
                 });
             expectSameBins(*got, *want);
         }

@@ -128,6 +128,7 @@ TEST(Par, RealSliderScales) {
     Parameters p("ID", "T");
     p.addReal("L", "log", 0.01f, 10000.0f, 1.0f, 1, -10.0f);
     p.addReal("Z", "log from zero", 0.0f, 1.0f, 0.0f, 1, 0.0f);
+    p.addReal("N", "log below the floor", -3.0f, 0.0f, 0.5f, 1, 0.0f);
     p.addReal("LIN", "linear", -2.0f, 2.0f, 1.0f, 0, 0.0f);
     p.addReal("C", "curved", 0.0f, 1.0f, 0.25f, 0, 20.0f);
 
@@ -141,6 +142,12 @@ TEST(Par, RealSliderScales) {
     EXPECT_EQ(z.realMin, static_cast<float>(1e-10));
     EXPECT_NEAR(z.realMin, 1.0000000134e-10, 1e-18);
     EXPECT_EQ(z.realValue, z.realMin);
+    // Both bounds below the floor are raised to it, the maximum as well, and the default is
+    // clamped into the raised bounds.
+    const Par& below = record(p, "N");
+    EXPECT_EQ(below.realMax, z.realMin);
+    EXPECT_EQ(below.realMin, z.realMin);
+    EXPECT_EQ(below.realValue, z.realMin);
 
     Par& lin = record(p, "LIN");
     EXPECT_FLOAT_EQ(lin.getPosition(), 0.75f);
