@@ -354,6 +354,15 @@ const char* showDecodableFlac(Source& s) {
     unsigned char info[26];
     if (!readAt(f, 0, info, sizeof info) || (info[4] & 0x7f) != 0 || getUnsigned(info + 5, 3, true) != 34)
         return "its FLAC stream info is missing";
+    // The library takes the last stream info it meets; the format allows only the first.
+    long long pos = 4;
+    for (int n = 0; n <= MAX_CHUNKS; n++) {
+        unsigned char b[4];
+        if (!readAt(f, pos, b, 4)) break;
+        if ((b[0] & 0x7f) == 0 && pos != 4) return "it has a second FLAC stream info";
+        pos += 4 + static_cast<long long>(getUnsigned(b + 1, 3, true));
+        if (b[0] & 0x80) break;
+    }
     FlacScan scan;
     if (!scan.run(f, s.length)) return "its FLAC header cannot be read";
     if (scan.frames > 0x7FFFFFFFll) return "it holds more samples than a sound can";
