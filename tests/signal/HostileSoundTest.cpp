@@ -157,7 +157,7 @@ TEST(HostileSound, LengthsAreWhatTheFileHolds) {
         {"flac-cut-in-first-frame.flac", "9,600, and 10 bytes of the first frame", 0, 0},
         {"fuzz-flac-frames-beyond-data.flac", "59 M frames of 8 channels in 7 KB", 0, 0},
         {"wav-cut-short.wav", "64 frames, 20 there", 64, 20},
-        {"wav-frames-2g.wav", "2^31 frames in 61 bytes", 16, 16},
+        {"wav-frames-2g.wav", "2^31 frames in 60 bytes", 16, 16},
         {"aiff-frames-4g.aiff", "2^32 frames, 16 there", 16, 16},
         {"wav-msadpcm-predictor-9.wav", "8,000 frames, the 4th block undecodable", 8000, 1500},
     };
