@@ -185,6 +185,8 @@ const char* cafProblem(FILE* f, long long length) {
         const unsigned long long size = getUnsigned(h + 4, 8, true);
         const bool isData = sameTag(h, "data");
         if (isData && size == ~0ull) return nullptr;
+        // The library takes the size as signed: a negative one walks it back into the file.
+        if (size >> 63) return "a chunk size is negative";
         if (size > static_cast<unsigned long long>(length) || pos + 12 + static_cast<long long>(size) > length)
             return isData ? nullptr : "a chunk runs past the end of the file";
         pos += 12 + static_cast<long long>(size);

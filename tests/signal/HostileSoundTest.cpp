@@ -73,6 +73,7 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"fuzz-wav-blind-walk.wav", "blind walk of 400 MB past the file", false, {}, 0},
         {"fuzz-wav-msadpcm-no-samples-per-block.wav", "MS ADPCM divides by 0 samples a block", false, {}, 0},
         {"caf-kuki-huge.caf", "CAF magic cookie of 2.4 GB allocated at open", false, {}, 0},
+        {"caf-data-size-negative.caf", "CAF magic cookie of 14 EB allocated at open", false, {}, 0},
         {"wav-rate-0.wav", "rate 0, frame count INT64_MIN", false, {}, 0},
         {"au-rate-0.au", "rate 0, frame count INT64_MIN", false, {}, 0},
         {"aiff-rate-0.aiff", "rate 0, frame count INT64_MIN", false, {}, 0},
