@@ -430,6 +430,7 @@ bool SndReader::open(const std::string& path) {
     if (present < 0) {
         // Only decoding tells: count what the library delivers, then start again.
         const long long most = mostFramesDecodable(h, s.length, ch);
+        afSetVirtualSampleFormat(h, AF_DEFAULT_TRACK, AF_SAMPFMT_TWOSCOMP, 16);
         std::unique_ptr<short[]> block(new short[static_cast<size_t>(1024) * ch]);
         present = 0;
         for (int got = 1024; got == 1024 && present < most;) {
