@@ -1,6 +1,7 @@
 // Crafted sound files whose headers lie (tests/fixtures/hostile/, re-made by
 // make-fixtures.py there): each must import cleanly and quickly, never hang the sound
-// library, make it allocate gigabytes, or hand back nonsense sizes and rates.
+// library, make it allocate gigabytes, hand back nonsense sizes and rates, or samples made
+// of memory the file never filled.
 
 #include <gtest/gtest.h>
 
@@ -95,8 +96,8 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"flac-second-stream-info.flac", "the library believes a second one: 2e9 samples, 8 GB", false, {}, 0},
         {"wav-odd-list-no-pad.wav", "refused once: last chunk of odd size without pad", true, ramp16(), 8000},
         {"wav-rate-20mhz.wav", "refused once: a rate beyond 10 MHz", true, ramp16(), 20000000},
-        {"voc-type1.voc", "", true, unsigned8, 10989},
-        {"voc-type9.voc", "", true, ramp16(), 8000},
+        {"voc-type1.voc", "honest, the old sound block", true, unsigned8, 10989},
+        {"voc-type9.voc", "honest, the new sound block", true, ramp16(), 8000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
