@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "signal/PgmWriter.h"
 #include "signal/SndReader.h"
@@ -39,40 +38,20 @@ bool Snd::importSound(const std::string& path, int channel, int minLength) {
     setSampleRate(reader.rate);
     channel = channel % reader.channels;
 
+    setNx(reader.frames > minLength ? reader.frames : minLength);
+
     const int block = 1024;
     std::unique_ptr<short[]> buffer(new short[static_cast<size_t>(block) * reader.channels]);
     const double unit = 3.0517578124e-05;
-    if (reader.frames >= 0) {
-        // A frame count the file can hold: the sound takes that length up front, and a read
-        // that ends early leaves the rest silent.
-        setNx(reader.frames > minLength ? reader.frames : minLength);
-        int pos = 0;
-        const int rounds = reader.frames / block + 1;
-        for (int r = 0; r < rounds && !reader.atEnd; r++) {
-            const int got = reader.read(block, buffer.get());
-            for (int j = 0; j < got; j++) {
-                const double v = buffer[static_cast<size_t>(j) * reader.channels + channel];
-                set(pos, static_cast<float>(v * unit));
-                pos++;
-            }
+    int pos = 0;
+    const int rounds = reader.frames / block + 1;
+    for (int r = 0; r < rounds && !reader.atEnd; r++) {
+        const int got = reader.read(block, buffer.get());
+        for (int j = 0; j < got; j++) {
+            const double v = buffer[static_cast<size_t>(j) * reader.channels + channel];
+            set(pos, static_cast<float>(v * unit));
+            pos++;
         }
-    } else {
-        // The header promises more than the file holds: the sound is as long as what can
-        // really be read, so a lying count never sizes an allocation.
-        // Each request stays within the frames the file can hold: the library answers a
-        // request that runs into missing data with no frames at all.
-        std::vector<float> samples;
-        while (!reader.atEnd && static_cast<long long>(samples.size()) < reader.maxFrames) {
-            const long long left = reader.maxFrames - static_cast<long long>(samples.size());
-            const int got = reader.read(left < block ? static_cast<int>(left) : block, buffer.get());
-            for (int j = 0; j < got; j++) {
-                const double v = buffer[static_cast<size_t>(j) * reader.channels + channel];
-                samples.push_back(static_cast<float>(v * unit));
-            }
-        }
-        const int n = static_cast<int>(samples.size());
-        setNx(n > minLength ? n : minLength);
-        for (int i = 0; i < n; i++) set(i, samples[i]);
     }
     reader.close();
     return true;

@@ -1,5 +1,6 @@
 #include "signal/SndReader.h"
 
+#include <af_vfs.h>
 #include <audiofile.h>
 #include <sys/stat.h>
 
@@ -7,9 +8,23 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
+
+#include "signal/FlacScan.h"
+#include "signal/InputFile.h"
+
+// The file as the library reads it: the bytes of the opened file up to `length`, with a
+// few of them replaced (a FLAC stream's sample count) where the file's own are not true.
+struct SndReader::Source {
+    InputFile file;
+    long long length = 0;
+    long long pos = 0;
+    long long patchAt = -1;
+    unsigned char patch[5] = {0};
+};
 
 namespace {
+
+using Source = SndReader::Source;
 
 // The library walks a container's chunks with a 32-bit index up to the container's stated
 // size. Once its reads fail at the end of the file it keeps stepping 8 bytes at a time
@@ -18,11 +33,6 @@ namespace {
 const int MAX_BLIND_STEPS = 1 << 17;
 // More chunks than any real file has; a walk that needs more is refused rather than slow.
 const int MAX_CHUNKS = 100000;
-
-struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 bool readAt(FILE* f, long long offset, unsigned char* out, size_t n) {
     if (offset < 0 || fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
@@ -46,6 +56,15 @@ bool sameTag(const unsigned char* b, const char* tag) {
     return std::memcmp(b, tag, 4) == 0;
 }
 
+// What a WAVE format chunk says about ADPCM blocks, for counting the blocks that decode.
+struct AdpcmFormat {
+    unsigned codec = 0;  // 0x0002 MS ADPCM, 0x0011 IMA ADPCM, 0 for anything else
+    unsigned channels = 0;
+    unsigned blockAlign = 0;
+    unsigned samplesPerBlock = 0;
+    unsigned coefficients = 0;  // MS ADPCM: predictor coefficient pairs
+};
+
 // The sub-chunks of a LIST/INFO chunk are text the library allocates by their stated
 // size; each must lie inside its LIST chunk and inside the file.
 bool infoListFits(FILE* f, long long length, long long body, long long end) {
@@ -64,124 +83,194 @@ bool infoListFits(FILE* f, long long length, long long body, long long end) {
 }
 
 // The library divides by the samples per block of an MS ADPCM stream without checking it
-// (IMA ADPCM it checks), so a WAVE format chunk with an ADPCM codec needs a block size and
-// a count of samples per block.
-bool adpcmFormatSane(FILE* f, long long body, long long size, bool bigEndian) {
-    unsigned char b[20];
-    if (size < 2 || !readAt(f, body, b, size < 20 ? 2 : 20)) return true;
-    const unsigned long long codec = getUnsigned(b, 2, bigEndian);
-    if (codec != 0x0002 && codec != 0x0011) return true;
-    return size >= 20 && getUnsigned(b + 12, 2, bigEndian) >= 1 && getUnsigned(b + 18, 2, bigEndian) >= 1;
+// (IMA ADPCM it checks), and decodes each block as the format chunk describes it: two
+// samples a channel from the block's header, then two 4-bit samples a byte, always in
+// pairs. Samples per block that need more bytes than a block has make it decode memory
+// past the block; an odd count of samples after the header makes it write one sample past
+// its buffer. Coefficients the chunk does not hold it would take from memory never filled.
+// A block larger than its samples need is read whole, and may overrun the read buffer.
+const char* adpcmFormatProblem(FILE* f, long long body, long long size, bool bigEndian, AdpcmFormat& format) {
+    unsigned char b[22] = {0};
+    if (size < 2 || !readAt(f, body, b, size < 22 ? static_cast<size_t>(size) : 22)) return nullptr;
+    const unsigned codec = static_cast<unsigned>(getUnsigned(b, 2, bigEndian));
+    format = AdpcmFormat();
+    if (codec != 0x0002 && codec != 0x0011) return nullptr;
+    if (size < 20) return "its ADPCM format chunk is cut short";
+    format.codec = codec;
+    format.channels = static_cast<unsigned>(getUnsigned(b + 2, 2, bigEndian));
+    format.blockAlign = static_cast<unsigned>(getUnsigned(b + 12, 2, bigEndian));
+    format.samplesPerBlock = static_cast<unsigned>(getUnsigned(b + 18, 2, bigEndian));
+    if (format.blockAlign < 1 || format.samplesPerBlock < 1) return "its ADPCM blocks hold no samples";
+    if (codec != 0x0002) return nullptr;
+    if (size < 22) return "its MS ADPCM format chunk is cut short";
+    format.coefficients = static_cast<unsigned>(getUnsigned(b + 20, 2, bigEndian));
+    if (22 + 4 * static_cast<long long>(format.coefficients) > size)
+        return "its MS ADPCM coefficients run past their chunk";
+    const long long ch = format.channels;
+    const long long spb = format.samplesPerBlock;
+    if (ch < 1 || ch > 2) return "MS ADPCM with other than one or two channels";
+    if (spb < 2 || (spb - 2) * ch % 2 != 0 || 7 * ch + (spb - 2) * ch / 2 > format.blockAlign)
+        return "its MS ADPCM samples per block do not fit its blocks";
+    // The library reads each block whole into a buffer of 1024 frames of 16-bit samples.
+    if (format.blockAlign > 2048 * ch) return "its MS ADPCM blocks are larger than the library reads";
+    return nullptr;
 }
 
 // A RIFF/RIFX/RF64 WAVE or FORM AIFF/AIFC/8SVX container, walked the way the library walks
 // it: chunks from offset 12 up to the container's stated end. Only the sample-data chunk
-// may run past the end of the file (a truncated download); any other chunk the library
-// would allocate for by its stated size must be in the file, no chunk may make the
-// library's 32-bit walk wrap around, and the walk may not promise much beyond the file.
-bool containerFits(FILE* f, long long length, bool bigEndian, bool rf64, const char* dataTag) {
+// may run past the end of the file (a truncated download), and the last chunk may lack its
+// pad byte; any other chunk the library would allocate for by its stated size must be in
+// the file, no chunk may make the library's 32-bit walk wrap around, and the walk may not
+// promise much beyond the file.
+const char* containerProblem(FILE* f, long long length, bool bigEndian, bool rf64, const char* dataTag,
+                             AdpcmFormat& format) {
     unsigned long long declared = 0;
-    if (!readU32(f, 4, bigEndian, declared)) return false;
+    if (!readU32(f, 4, bigEndian, declared)) return "its header is cut short";
     unsigned long long dataSize64 = 0;
     if (rf64) {
         // RF64 keeps its real sizes in a ds64 chunk right after the form type.
         unsigned char h[36];
         if (!readAt(f, 12, h, sizeof h) || !sameTag(h, "ds64") || getUnsigned(h + 4, 4, false) < 24)
-            return false;
+            return "its ds64 chunk is missing or cut short";
         if (declared == 0xFFFFFFFFull) declared = getUnsigned(h + 8, 8, false);
         dataSize64 = getUnsigned(h + 16, 8, false);
-        if (declared > (1ull << 62) || dataSize64 > (1ull << 62)) return false;
+        if (declared > (1ull << 62) || dataSize64 > (1ull << 62)) return "its ds64 sizes are beyond any file";
     }
     const long long end = static_cast<long long>(declared) + 8;
     const long long wrap = rf64 ? (1ll << 62) : (1ll << 32);
+    const bool wave = std::strcmp(dataTag, "data") == 0;
     long long pos = 12;
     for (int n = 0; pos < end; n++) {
-        if (n > MAX_CHUNKS) return false;
+        if (n > MAX_CHUNKS) return "it has more chunks than any sound file";
         unsigned char h[8];
         if (pos + 8 > length || !readAt(f, pos, h, 8)) break;
         long long size = static_cast<long long>(getUnsigned(h + 4, 4, bigEndian));
         const bool isData = sameTag(h, dataTag);
         if (rf64 && isData && size == 0xFFFFFFFFll) size = static_cast<long long>(dataSize64);
         const long long chunkEnd = pos + 8 + size + (size & 1);
-        if (chunkEnd >= wrap) return false;
-        if (chunkEnd > length && !isData) return false;
-        if (std::strcmp(dataTag, "data") == 0 && sameTag(h, "fmt ") &&
-            !adpcmFormatSane(f, pos + 8, size, bigEndian))
-            return false;
+        if (chunkEnd >= wrap) return "a chunk size makes the chunk walk wrap around";
+        if (chunkEnd - (size & 1) > length && !isData) return "a chunk runs past the end of the file";
+        if (wave && sameTag(h, "fmt ")) {
+            const char* problem = adpcmFormatProblem(f, pos + 8, size, bigEndian, format);
+            if (problem) return problem;
+        }
         if (!bigEndian && sameTag(h, "LIST") && !infoListFits(f, length, pos + 8, pos + 8 + size))
-            return false;
+            return "a text chunk runs past its list or the file";
         if (!bigEndian && sameTag(h, "cue ")) {
             // The library allocates by the cue point count; each point takes 24 bytes here.
             unsigned long long points = 0;
             if (size < 4 || !readU32(f, pos + 8, false, points) || 4 + 24 * points > static_cast<unsigned long long>(size))
-                return false;
+                return "its cue point count is beyond its chunk";
         }
         pos = chunkEnd;
     }
-    if (pos >= end || rf64) return true;
+    if (pos >= end || rf64) return nullptr;
     // The rest of the walk happens past the end of the file, where every read fails.
     uint32_t index = static_cast<uint32_t>(pos - 8);
     for (int n = 0; index < static_cast<uint32_t>(declared); n++) {
-        if (n > MAX_BLIND_STEPS) return false;
+        if (n > MAX_BLIND_STEPS) return "its container size promises far more than the file holds";
         index += 8;
     }
-    return true;
+    return nullptr;
 }
 
 // A CAF file: 64-bit chunk sizes from offset 8; only the audio data may run to (or past)
 // the end of the file, and it must be the last chunk.
-bool cafFits(FILE* f, long long length) {
+const char* cafProblem(FILE* f, long long length) {
     long long pos = 8;
     for (int n = 0; pos + 12 <= length; n++) {
-        if (n > MAX_CHUNKS) return false;
+        if (n > MAX_CHUNKS) return "it has more chunks than any sound file";
         unsigned char h[12];
-        if (!readAt(f, pos, h, 12)) return false;
+        if (!readAt(f, pos, h, 12)) return "a chunk header is cut short";
         const unsigned long long size = getUnsigned(h + 4, 8, true);
         const bool isData = sameTag(h, "data");
-        if (isData && size == ~0ull) return true;
-        if (size > static_cast<unsigned long long>(length)) return isData;
-        const long long chunkEnd = pos + 12 + static_cast<long long>(size);
-        if (chunkEnd > length) return isData;
-        pos = chunkEnd;
+        if (isData && size == ~0ull) return nullptr;
+        // The library takes the size as signed: a negative one walks it back into the file.
+        if (size >> 63) return "a chunk size is negative";
+        if (size > static_cast<unsigned long long>(length) || pos + 12 + static_cast<long long>(size) > length)
+            return isData ? nullptr : "a chunk runs past the end of the file";
+        pos += 12 + static_cast<long long>(size);
     }
-    return true;
+    return nullptr;
+}
+
+// A Creative Voice file: the library follows the header's offset to the first block, skips
+// blocks up to the first one of sound data and reads its rate, sample size, channels and
+// codec from it. A file that ends before those fields leaves them as memory never filled.
+const char* vocProblem(FILE* f, long long length) {
+    unsigned char h[2];
+    if (!readAt(f, 20, h, 2)) return "its header is cut short";
+    long long pos = static_cast<long long>(getUnsigned(h, 2, false));
+    for (int n = 0; n <= MAX_CHUNKS; n++) {
+        unsigned char b[4];
+        if (!readAt(f, pos, b, 1)) return "it ends before its sound data";
+        if (b[0] == 0) return "it has no sound data";
+        if (!readAt(f, pos, b, 4)) return "a block header is cut short";
+        const long long size = static_cast<long long>(getUnsigned(b + 1, 3, false));
+        long long fields = 0;  // the fixed fields the library reads from the block
+        if (b[0] == 1) fields = 2;
+        if (b[0] == 8) fields = 4;
+        if (b[0] == 9) fields = 12;
+        if (pos + 4 + fields > length) return "the fields of its sound block are cut short";
+        if (b[0] == 1 || b[0] == 9) return nullptr;
+        pos += 4 + size;
+    }
+    return "it has more blocks than any sound file";
 }
 
 // Checks what the library would believe blindly. Files of formats that are not recognised
 // here pass; the library decides about them.
-bool headerIsSane(FILE* f, long long length) {
-    unsigned char h[16] = {0};
+const char* headerProblem(FILE* f, long long length, AdpcmFormat& format) {
+    unsigned char h[20] = {0};
     const size_t got = fread(h, 1, sizeof h, f);
-    if (got < 4) return true;
+    if (got < 4) return nullptr;
     if (got >= 12 && sameTag(h + 8, "WAVE")) {
-        if (sameTag(h, "RIFF")) return containerFits(f, length, false, false, "data");
-        if (sameTag(h, "RIFX")) return containerFits(f, length, true, false, "data");
-        if (sameTag(h, "RF64")) return containerFits(f, length, false, true, "data");
+        if (sameTag(h, "RIFF")) return containerProblem(f, length, false, false, "data", format);
+        if (sameTag(h, "RIFX")) return containerProblem(f, length, true, false, "data", format);
+        if (sameTag(h, "RF64")) return containerProblem(f, length, false, true, "data", format);
     }
     if (got >= 12 && sameTag(h, "FORM")) {
-        if (sameTag(h + 8, "AIFF") || sameTag(h + 8, "AIFC")) return containerFits(f, length, true, false, "SSND");
-        if (sameTag(h + 8, "8SVX")) return containerFits(f, length, true, false, "BODY");
+        if (sameTag(h + 8, "AIFF") || sameTag(h + 8, "AIFC"))
+            return containerProblem(f, length, true, false, "SSND", format);
+        if (sameTag(h + 8, "8SVX")) return containerProblem(f, length, true, false, "BODY", format);
     }
-    if (sameTag(h, "caff")) return cafFits(f, length);
+    if (sameTag(h, "caff")) return cafProblem(f, length);
+    if (got == 20 && std::memcmp(h, "Creative Voice File\x1a", 20) == 0) return vocProblem(f, length);
     // Fixed-size headers: a file cut inside one leaves the library reading fields it never
     // filled in.
-    if (sameTag(h, ".snd") || sameTag(h, "dns.")) return length >= 24;
+    const char* cut = "its header is cut short";
+    if (sameTag(h, ".snd") || sameTag(h, "dns.")) return length >= 24 ? nullptr : cut;
     const unsigned long long magicLe = getUnsigned(h, 4, false);
     const unsigned long long magicBe = getUnsigned(h, 4, true);
     for (unsigned long long m : {0x0001a364ull, 0x0002a364ull, 0x0003a364ull, 0x0004a364ull})
-        if (magicLe == m || magicBe == m) return length >= 1024;  // IRCAM
-    if (got >= 8 && std::memcmp(h, "NIST_1A\n", 8) == 0) return length >= 1024;
-    if (sameTag(h, "2BIT")) return length >= 128;  // AVR
-    return true;
+        if (magicLe == m || magicBe == m) return length >= 1024 ? nullptr : cut;  // IRCAM
+    if (got >= 8 && std::memcmp(h, "NIST_1A\n", 8) == 0) return length >= 1024 ? nullptr : cut;
+    if (sameTag(h, "2BIT")) return length >= 128 ? nullptr : cut;  // AVR
+    return nullptr;
 }
 
-// The most frames that the data after the header can decode to: exact for uncompressed
-// samples, two samples a byte for the 4-bit ADPCM codecs, one for G.711. The lossless
-// codecs store a silent block of 4096 frames in about 3 bytes a channel plus a frame
-// header, so 4096 frames a byte and channel is beyond what an encoder writes.
-long long framesTheFileCanHold(AFfilehandle h, long long length, int channels) {
+// The frames of an ADPCM WAVE stream the library can deliver: its complete blocks, up to
+// the first MS ADPCM block whose predictor is not among the coefficients (the library
+// would decode it with coefficients it never read).
+long long adpcmFramesPresent(FILE* f, const AdpcmFormat& format, long long offset, long long bytes) {
+    const long long blocks = bytes / format.blockAlign;
+    if (format.codec != 0x0002) return blocks * format.samplesPerBlock;
+    long long good = 0;
+    for (; good < blocks; good++) {
+        unsigned char predictors[2];
+        if (!readAt(f, offset + good * format.blockAlign, predictors, format.channels)) break;
+        if (predictors[0] >= format.coefficients) break;
+        if (format.channels == 2 && predictors[1] >= format.coefficients) break;
+    }
+    return good * format.samplesPerBlock;
+}
+
+// The frames the data after the header really holds, or -1 where only decoding can tell.
+long long framesPresentIn(AFfilehandle h, FILE* f, long long length, int channels, const AdpcmFormat& format) {
     const long long offset = afGetDataOffset(h, AF_DEFAULT_TRACK);
-    const long long avail = offset >= 0 && offset <= length ? length - offset : 0;
+    long long avail = offset >= 0 && offset <= length ? length - offset : 0;
+    const long long declared = afGetTrackBytes(h, AF_DEFAULT_TRACK);
+    if (declared >= 0 && declared < avail) avail = declared;
     switch (afGetCompression(h, AF_DEFAULT_TRACK)) {
         case AF_COMPRESSION_NONE: {
             const double frameSize = afGetFrameSize(h, AF_DEFAULT_TRACK, 0);
@@ -193,50 +282,191 @@ long long framesTheFileCanHold(AFfilehandle h, long long length, int channels) {
             return avail / channels;
         case AF_COMPRESSION_IMA:
         case AF_COMPRESSION_MS_ADPCM:
-            return avail * 2 / channels;
+            if (format.codec != 0) return adpcmFramesPresent(f, format, offset, avail);
+            // IMA ADPCM in AIFC and CAF: packets of 34 bytes a channel, 64 frames each.
+            return avail / (34ll * channels) * 64;
         default:
-            return avail * 4096 / channels;
+            return -1;
     }
+}
+
+// A lossless stream the library decodes itself (ALAC) stores a silent block of 4096 frames
+// in about 3 bytes a channel, so no encoder writes more frames a byte than this; counting
+// what decodes stops there.
+long long mostFramesDecodable(AFfilehandle h, long long length, int channels) {
+    const long long offset = afGetDataOffset(h, AF_DEFAULT_TRACK);
+    const long long avail = offset >= 0 && offset <= length ? length - offset : 0;
+    return avail * 4096 / channels;
+}
+
+ssize_t sourceRead(AFvirtualfile* vf, void* data, size_t n) {
+    Source& s = *static_cast<Source*>(vf->closure);
+    if (s.pos < 0 || s.pos >= s.length) return 0;
+    if (static_cast<long long>(n) > s.length - s.pos) n = static_cast<size_t>(s.length - s.pos);
+    FILE* f = s.file.get();
+    if (fseeko(f, static_cast<off_t>(s.pos), SEEK_SET) != 0) return -1;
+    const size_t got = fread(data, 1, n, f);
+    unsigned char* out = static_cast<unsigned char*>(data);
+    for (long long i = 0; s.patchAt >= 0 && i < static_cast<long long>(sizeof s.patch); i++) {
+        const long long at = s.patchAt + i - s.pos;
+        if (at >= 0 && at < static_cast<long long>(got)) out[at] = s.patch[i];
+    }
+    s.pos += static_cast<long long>(got);
+    return static_cast<ssize_t>(got);
+}
+
+AFfileoffset sourceLength(AFvirtualfile* vf) {
+    return static_cast<Source*>(vf->closure)->length;
+}
+
+ssize_t sourceWrite(AFvirtualfile*, const void*, size_t) {
+    return -1;
+}
+
+// The source belongs to the reader, which outlives the library's handle.
+void sourceDestroy(AFvirtualfile*) {}
+
+AFfileoffset sourceSeek(AFvirtualfile* vf, AFfileoffset offset, int relative) {
+    Source& s = *static_cast<Source*>(vf->closure);
+    const long long to = relative ? s.pos + offset : offset;
+    if (to < 0) return -1;
+    s.pos = to;
+    return to;
+}
+
+AFfileoffset sourceTell(AFvirtualfile* vf) {
+    return static_cast<Source*>(vf->closure)->pos;
+}
+
+AFfilehandle openSource(Source& s) {
+    AFvirtualfile* vf = af_virtual_file_new();
+    if (!vf) return AF_NULL_FILEHANDLE;
+    vf->read = sourceRead;
+    vf->length = sourceLength;
+    vf->write = sourceWrite;
+    vf->destroy = sourceDestroy;
+    vf->seek = sourceSeek;
+    vf->tell = sourceTell;
+    vf->closure = &s;
+    s.pos = 0;
+    return afOpenVirtualFile(vf, "r", nullptr);
+}
+
+// Only the frames of a FLAC stream that decode, with their true count in the stream info
+// (which may say 0, "unknown", or anything else): the library then reads exactly those.
+const char* showDecodableFlac(Source& s) {
+    FILE* f = s.file.get();
+    unsigned char info[26];
+    if (!readAt(f, 0, info, sizeof info) || (info[4] & 0x7f) != 0 || getUnsigned(info + 5, 3, true) != 34)
+        return "its FLAC stream info is missing";
+    // The library takes the last stream info it meets; the format allows only the first.
+    long long pos = 4;
+    for (int n = 0; n <= MAX_CHUNKS; n++) {
+        unsigned char b[4];
+        if (!readAt(f, pos, b, 4)) break;
+        if ((b[0] & 0x7f) == 0 && pos != 4) return "it has a second FLAC stream info";
+        pos += 4 + static_cast<long long>(getUnsigned(b + 1, 3, true));
+        if (b[0] & 0x80) break;
+    }
+    FlacScan scan;
+    if (!scan.run(f, s.length)) return "its FLAC header cannot be read";
+    if (scan.frames > 0x7FFFFFFFll) return "it holds more samples than a sound can";
+    s.length = scan.end;
+    // The 36-bit total: the low 4 bits of byte 21, then bytes 22..25.
+    s.patchAt = 21;
+    s.patch[0] = static_cast<unsigned char>((info[21] & 0xf0) | ((scan.frames >> 32) & 0x0f));
+    for (int i = 0; i < 4; i++) s.patch[1 + i] = static_cast<unsigned char>(scan.frames >> (24 - 8 * i));
+    return nullptr;
+}
+
+bool refuse(const std::string& path, const char* reason) {
+    fprintf(stderr, "Quorvane: cannot import \"%s\": %s\n", path.c_str(), reason);
+    return false;
 }
 
 }  // namespace
 
+SndReader::SndReader() {}
+
+SndReader::~SndReader() {
+    close();
+}
+
 bool SndReader::open(const std::string& path) {
     close();
     atEnd = true;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    const long long length = static_cast<long long>(st.st_size);
-    {
-        File f(fopen(path.c_str(), "rb"));
-        if (!f || !headerIsSane(f.get(), length)) return false;
+    source.reset(new Source());
+    Source& s = *source;
+    if (!s.file.open(path)) {
+        // A path that names nothing (also the empty path) or cannot be opened: the library
+        // fails on it at once and says so itself. Only what we refuse is ours to report.
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return refuse(path, s.file.error().c_str());
+        AFfilehandle h = afOpenFile(path.c_str(), "r", nullptr);
+        if (h == AF_NULL_FILEHANDLE) return false;
+        afCloseFile(h);
+        return refuse(path, "it changed while it was opened");
     }
-    AFfilehandle h = afOpenFile(path.c_str(), "r", nullptr);
+    s.length = s.file.size();
+    FILE* f = s.file.get();
+    AdpcmFormat format;
+    const char* problem = headerProblem(f, s.length, format);
+    unsigned char magic[4] = {0};
+    const bool flac = !problem && readAt(f, 0, magic, 4) && sameTag(magic, "fLaC");
+    if (flac) problem = showDecodableFlac(s);
+    if (problem) return refuse(path, problem);
+
+    AFfilehandle h = openSource(s);
     if (h == AF_NULL_FILEHANDLE) return false;
     const int ch = afGetVirtualChannels(h, AF_DEFAULT_TRACK);
     const double r = afGetRate(h, AF_DEFAULT_TRACK);
-    if (ch < 1 || ch > MAX_CHANNELS || !(r >= MIN_RATE && r <= MAX_RATE)) {
+    if (ch < 1 || ch > MAX_CHANNELS) problem = "its channel count is beyond 1 to 256";
+    else if (!(r >= MIN_RATE && r < MAX_RATE + 1.0)) problem = "its sample rate is not a number from 1 Hz to 2^31 Hz";
+    if (problem) {
         afCloseFile(h);
-        return false;
+        return refuse(path, problem);
+    }
+    long long present = flac ? afGetFrameCount(h, AF_DEFAULT_TRACK) : framesPresentIn(h, f, s.length, ch, format);
+    if (present < 0) {
+        // Only decoding tells: count what the library delivers, then start again.
+        const long long most = mostFramesDecodable(h, s.length, ch);
+        afSetVirtualSampleFormat(h, AF_DEFAULT_TRACK, AF_SAMPFMT_TWOSCOMP, 16);
+        std::unique_ptr<short[]> block(new short[static_cast<size_t>(1024) * ch]);
+        present = 0;
+        for (int got = 1024; got == 1024 && present < most;) {
+            got = afReadFrames(h, AF_DEFAULT_TRACK, block.get(), 1024);
+            if (got > 0) present += got;
+        }
+        afCloseFile(h);
+        h = openSource(s);
+        if (h == AF_NULL_FILEHANDLE) return false;
+    }
+    const long long announced = afGetFrameCount(h, AF_DEFAULT_TRACK);
+    long long length = present;
+    if (announced >= 0 && announced <= present) {
+        length = present = announced;
+    } else if (announced > present) {
+        const long long missing = announced - present;
+        if (missing <= present || missing <= KEPT_MISSING_FRAMES) length = announced;
+    }
+    if (length > 0x7FFFFFFFll) {
+        afCloseFile(h);
+        return refuse(path, "it holds more samples than a sound can");
     }
     handle = h;
     atEnd = false;
     channels = ch;
     rate = static_cast<int32_t>(r);
+    frames = static_cast<int32_t>(length);
+    framesPresent = static_cast<int32_t>(present);
+    position = 0;
 
-    long long hold = framesTheFileCanHold(h, length, ch);
-    const long long limit = 0x7FFFFFFFll - 1024;  // so a position plus a block still fits
-    if (hold > limit) hold = limit;
-    maxFrames = static_cast<int32_t>(hold);
-    const long long count = afGetFrameCount(h, AF_DEFAULT_TRACK);
-    frames = count >= 0 && count <= hold ? static_cast<int32_t>(count) : -1;
-
-    // Floating-point samples are read as doubles and converted in read(), so that a NaN or
-    // an infinity becomes 0 instead of a clipped full-scale value.
-    int format = 0;
+    // Floating-point samples are read as doubles and converted in read(), so that a NaN
+    // becomes 0 instead of whatever the library's conversion makes of it.
+    int sampleFormat = 0;
     int width = 0;
-    afGetSampleFormat(h, AF_DEFAULT_TRACK, &format, &width);
-    floatSamples = (format == AF_SAMPFMT_FLOAT || format == AF_SAMPFMT_DOUBLE) &&
+    afGetSampleFormat(h, AF_DEFAULT_TRACK, &sampleFormat, &width);
+    floatSamples = (sampleFormat == AF_SAMPFMT_FLOAT || sampleFormat == AF_SAMPFMT_DOUBLE) &&
                    afSetVirtualSampleFormat(h, AF_DEFAULT_TRACK, AF_SAMPFMT_DOUBLE, 64) == 0;
     if (!floatSamples) afSetVirtualSampleFormat(h, AF_DEFAULT_TRACK, AF_SAMPFMT_TWOSCOMP, 16);
     return true;
@@ -247,27 +477,32 @@ int SndReader::read(int n, short* buffer) {
         if (n != 0) atEnd = true;
         return 0;
     }
+    // Never into the part of the data that is missing: the library answers a request that
+    // runs into it with no frames at all, also for the ones it has.
+    const int want = framesPresent - position < n ? framesPresent - position : n;
     AFfilehandle h = static_cast<AFfilehandle>(handle);
-    int got;
-    if (floatSamples) {
-        const size_t values = static_cast<size_t>(n) * static_cast<size_t>(channels);
+    int got = 0;
+    if (want > 0 && floatSamples) {
+        const size_t values = static_cast<size_t>(want) * static_cast<size_t>(channels);
         std::unique_ptr<double[]> samples(new double[values]);
-        got = afReadFrames(h, AF_DEFAULT_TRACK, samples.get(), n);
+        got = afReadFrames(h, AF_DEFAULT_TRACK, samples.get(), want);
         // The library's own conversion to 16 bits: scaled by 32768, truncated, clipped.
         for (size_t i = 0; got > 0 && i < static_cast<size_t>(got) * channels; i++) {
             const double v = samples[i] * 32768.0;
             short s = 0;
-            if (!std::isfinite(samples[i])) s = 0;
+            if (std::isnan(v)) s = 0;
             else if (v >= 32767.0) s = 32767;
             else if (v <= -32768.0) s = -32768;
             else s = static_cast<short>(static_cast<int>(v));
             buffer[i] = s;
         }
-    } else {
-        got = afReadFrames(h, AF_DEFAULT_TRACK, buffer, n);
+    } else if (want > 0) {
+        got = afReadFrames(h, AF_DEFAULT_TRACK, buffer, want);
     }
+    if (got < 0) got = 0;
+    position += got;
     if (got != n) atEnd = true;
-    return got < 0 ? 0 : got;
+    return got;
 }
 
 void SndReader::close() {
@@ -275,4 +510,5 @@ void SndReader::close() {
         afCloseFile(static_cast<AFfilehandle>(handle));
         handle = nullptr;
     }
+    source.reset();
 }

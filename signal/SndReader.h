@@ -1,43 +1,59 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Reads a sound file through the audiofile library as interleaved signed 16-bit frames,
 // whatever the file stores.
 //
-// The library trusts the sizes in a file's header, so open() checks them first: a chunked
-// container (RIFF/RIFX/RF64 WAVE, FORM AIFF/AIFC/8SVX, CAF) whose chunk sizes overrun the
-// file or make the library's chunk walk wrap around is refused before the library sees it,
-// as is a fixed-size header cut short. After the library has opened a file, a channel count
-// outside 1..MAX_CHANNELS or a rate that is not finite within MIN_RATE..MAX_RATE refuses it
-// too. Floating-point samples are converted here, so NaN and infinity become 0.
+// The library trusts what a file says about itself, so open() checks it first and refuses,
+// with one line on standard error naming the file and the reason, what would make the
+// library hang, allocate what the file cannot back, divide by zero or hand out memory the
+// file never filled: a FIFO, a device or a directory; chunk sizes of a WAVE, AIFF, 8SVX or
+// CAF container that overrun the file or make the library's chunk walk wrap around; a fixed
+// header cut short; MS ADPCM block parameters the library cannot decode within its buffers;
+// a channel count outside 1..MAX_CHANNELS; a rate that is not finite within
+// MIN_RATE..MAX_RATE. A path that cannot be opened at all goes to the library, which fails
+// at once with its own message.
+//
+// The length is what the file really holds where the library would otherwise believe its
+// header: a FLAC stream is decoded once by libFLAC and the library is shown only the frames
+// that decode, with their true count; ADPCM data counts its complete blocks, up to the
+// first block the library cannot decode. A header announcing more than that keeps its
+// length when the missing part is bounded (no more than the frames present, or
+// KEPT_MISSING_FRAMES): reads stop at the frames present and the rest of the sound stays
+// silent. Beyond that bound the sound is as long as what the file holds.
 class SndReader {
 public:
     static const int MAX_CHANNELS = 256;
     static constexpr double MIN_RATE = 1.0;
-    static constexpr double MAX_RATE = 10000000.0;
+    static constexpr double MAX_RATE = 2147483647.0;
+    static const int32_t KEPT_MISSING_FRAMES = 1 << 16;
 
-    SndReader() {}
-    ~SndReader() { close(); }
+    SndReader();
+    ~SndReader();
     SndReader(const SndReader&) = delete;
     SndReader& operator=(const SndReader&) = delete;
 
     bool open(const std::string& path);
-    // Reads up to n frames; fewer (also 0) sets atEnd.
+    // Reads up to n frames, never past the frames present; fewer (also 0) sets atEnd.
     int read(int n, short* buffer);
     void close();
 
-    // The frame count the header announces, or -1 when the file cannot hold that many
-    // frames (or the count does not fit): then read until atEnd, at most maxFrames.
+    // The length of the sound in frames.
     int32_t frames = 0;
     int32_t channels = 0;
     int32_t rate = 1;
     bool atEnd = false;
-    // The most frames the file's data can really hold, whatever its header says.
-    int32_t maxFrames = 0;
+    // The frames the file really holds, at most frames; the rest of frames reads as silence.
+    int32_t framesPresent = 0;
+
+    struct Source;  // the file as the library sees it
 
 private:
     void* handle = nullptr;  // AFfilehandle, kept out of this header
+    std::unique_ptr<Source> source;
     bool floatSamples = false;
+    int32_t position = 0;
 };

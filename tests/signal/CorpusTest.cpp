@@ -1,4 +1,4 @@
-// Real images and sounds that no one here made, from three Debian packages (fetched and
+// Real images and sounds that no one here made, from four Debian packages (fetched and
 // cached by scripts/fetch-corpus): every file goes through the image import and the sound
 // import, each must give its expected result within a couple of seconds, and every file
 // that decodes must match an independent decoder (netpbm for PNM, djpeg for JPEG,
@@ -45,6 +45,9 @@ struct SoundCase {
     // library ignores (it reads the two halves of the body as one channel).
     const char* rawChunk = nullptr;
     const char* rawKind = nullptr;
+    // A header announcing more frames than the data holds: sox gives these, and the rest of
+    // the sound is silent.
+    int decoded = -1;
 };
 
 const ImageCase IMAGES[] = {
@@ -245,6 +248,13 @@ const SoundCase SOUNDS[] = {
         {"python-audiodata/pluck-pcm8.wav", 3307, 11025, 2},
         {"python-audiodata/pluck-ulaw.aifc", 3307, 11025, 2, "SSND", "-t ul -c 2"},
         {"python-audiodata/pluck-ulaw.au", 3307, 11025, 2},
+        {"pygame/boom.wav", 12432, 11025, 1},
+        {"pygame/car_door.wav", 3735, 11025, 1},
+        {"pygame/house_lo.wav", 78331, 11025, 1},
+        {"pygame/punch.wav", 4041, 11025, 1},
+        // MS ADPCM whose fact chunk gives 36,490 frames; its 72 blocks hold 36,000.
+        {"pygame/secosmic_lo.wav", 36490, 11025, 1, nullptr, nullptr, 36000},
+        {"pygame/whiff.wav", 5791, 11025, 1},
         {"python-sndhdrdata/sndhdr.8svx", 10, 44100, 1, "BODY", "-t raw -e signed -b 8 -c 1"},
         {"python-sndhdrdata/sndhdr.aifc", 5, 44100, 2},
         {"python-sndhdrdata/sndhdr.aiff", 5, 44100, 2},
@@ -449,10 +459,12 @@ TEST_F(Corpus, EveryFileThroughTheSoundImport) {
         ASSERT_EQ(testutil::runCommand("sox " + input + " -t raw -e signed -b 16 -L -D " + quote(out) +
                                        " remix 1 2>/dev/null").status, 0);
         const std::vector<unsigned char> raw = testutil::readBytes(out);
-        ASSERT_EQ(raw.size(), static_cast<size_t>(c.frames) * 2);
+        const int decodedFrames = c.decoded >= 0 ? c.decoded : c.frames;
+        ASSERT_EQ(raw.size(), static_cast<size_t>(decodedFrames) * 2);
+        for (int i = decodedFrames; i < c.frames; i++) ASSERT_EQ(s.get(i), 0.0f) << i;
         const bool deep = name.find("pcm24") != std::string::npos || name.find("pcm32") != std::string::npos;
         int worst = 0;
-        for (int i = 0; i < c.frames; i++) {
+        for (int i = 0; i < decodedFrames; i++) {
             const int ref = static_cast<int16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
             const int ours = static_cast<int>(std::lround(s.get(i) / 3.0517578124e-05));
             worst = std::max(worst, std::abs(ours - ref));

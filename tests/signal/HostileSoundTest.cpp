@@ -1,15 +1,22 @@
 // Crafted sound files whose headers lie (tests/fixtures/hostile/, re-made by
 // make-fixtures.py there): each must import cleanly and quickly, never hang the sound
-// library, make it allocate gigabytes, or hand back nonsense sizes and rates.
+// library, make it allocate gigabytes, hand back nonsense sizes and rates, or samples made
+// of memory the file never filled.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestUtil.h"
 #include "signal/Snd.h"
@@ -50,8 +57,10 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
     for (int b = 120; b < 136; b++) unsigned8.push_back(unit((b - 128) * 256));
     std::vector<float> cut;
     for (int i = 0; i < 20; i++) cut.push_back(unit(500 * i));
+    cut.resize(64, 0.0f);  // the 44 frames that never arrived stay silent
     const float full = unit(32767);
-    const std::vector<float> special = {unit(16384), 0.0f, 0.0f, 0.0f, full, -1.0f, unit(-8192), full};
+    // NaN is silence; everything else as the library converts it, infinities clipped.
+    const std::vector<float> special = {unit(16384), 0.0f, full, -1.0f, full, -1.0f, unit(-8192), full};
 
     const std::vector<Case> cases = {
         {"wav-data-size-wraps.wav", "chunk walk wraps, open loops for minutes", false, {}, 0},
@@ -65,6 +74,7 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"fuzz-wav-blind-walk.wav", "blind walk of 400 MB past the file", false, {}, 0},
         {"fuzz-wav-msadpcm-no-samples-per-block.wav", "MS ADPCM divides by 0 samples a block", false, {}, 0},
         {"caf-kuki-huge.caf", "CAF magic cookie of 2.4 GB allocated at open", false, {}, 0},
+        {"caf-data-size-negative.caf", "CAF magic cookie of 14 EB allocated at open", false, {}, 0},
         {"wav-rate-0.wav", "rate 0, frame count INT64_MIN", false, {}, 0},
         {"au-rate-0.au", "rate 0, frame count INT64_MIN", false, {}, 0},
         {"aiff-rate-0.aiff", "rate 0, frame count INT64_MIN", false, {}, 0},
@@ -80,6 +90,14 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"wav-float-nonfinite.wav", "NaN and infinities in float samples", true, special, 8000},
         {"wav-double-nonfinite.wav", "NaN and infinities in double samples", true, special, 8000},
         {"wav-cut-short.wav", "a download cut inside its data", true, cut, 8000},
+        {"wav-msadpcm-65535-per-block.wav", "MS ADPCM writes 2 bytes past its block buffer", false, {}, 0},
+        {"wav-msadpcm-block-overrun.wav", "MS ADPCM decodes memory past each block", false, {}, 0},
+        {"wav-msadpcm-block-beyond-buffer.wav", "MS ADPCM reads a block past its read buffer", false, {}, 0},
+        {"flac-second-stream-info.flac", "the library believes a second one: 2e9 samples, 8 GB", false, {}, 0},
+        {"wav-odd-list-no-pad.wav", "refused once: last chunk of odd size without pad", true, ramp16(), 8000},
+        {"wav-rate-20mhz.wav", "refused once: a rate beyond 10 MHz", true, ramp16(), 20000000},
+        {"voc-type1.voc", "honest, the old sound block", true, unsigned8, 10989},
+        {"voc-type9.voc", "honest, the new sound block", true, ramp16(), 8000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
@@ -109,35 +127,187 @@ TEST(HostileSound, AnUnbelievableFrameCountStillPadsToTheMinimumLength) {
 TEST(HostileSound, ReaderReportsOnlyWhatTheFileCanHold) {
     SndReader r;
     ASSERT_TRUE(r.open(fixture("aiff-frames-2g.aiff")));
-    EXPECT_EQ(r.frames, -1);
-    EXPECT_EQ(r.maxFrames, 16);
+    EXPECT_EQ(r.frames, 16);
+    EXPECT_EQ(r.framesPresent, 16);
     EXPECT_EQ(r.channels, 1);
     ASSERT_TRUE(r.open(fixture("wav-cut-short.wav")));
-    EXPECT_EQ(r.frames, -1);
-    EXPECT_EQ(r.maxFrames, 20);
+    EXPECT_EQ(r.frames, 64);
+    EXPECT_EQ(r.framesPresent, 20);
+    // Reads stop where the data does, and say so.
+    short buf[64];
+    EXPECT_EQ(r.read(64, buf), 20);
+    EXPECT_TRUE(r.atEnd);
     // Refusals leave the reader closed and at its end.
     EXPECT_FALSE(r.open(fixture("au-truncated-20.au")));
     EXPECT_TRUE(r.atEnd);
-    short buf[8];
     EXPECT_EQ(r.read(8, buf), 0);
 }
 
-// A 7 KB FLAC file announcing 59 M frames of 8 channels: the library goes on decoding
-// something, so the sound stops at what 7 KB of lossless data can hold.
-TEST(HostileSound, ALosslessStreamStopsAtWhatItsBytesCanHold) {
-    const std::string path = fixture("fuzz-flac-frames-beyond-data.flac");
-    SndReader r;
-    ASSERT_TRUE(r.open(path));
-    EXPECT_EQ(r.frames, -1);
-    EXPECT_EQ(r.channels, 8);
-    const long long bytes = static_cast<long long>(testutil::readBytes(path).size());
-    EXPECT_LE(r.maxFrames, bytes * 4096 / 8);
-    r.close();
+// The length a sound gets: what the stream really decodes to, or the header's count where
+// the part of it that is missing is bounded.
+TEST(HostileSound, LengthsAreWhatTheFileHolds) {
+    struct Length {
+        const char* file;
+        const char* claim;
+        int nx;
+        int present;  // the samples after these are silent
+    };
+    const Length lengths[] = {
+        {"flac-tone.flac", "9,600 samples, honest", 9600, 9600},
+        {"flac-claims-2e9.flac", "2e9 samples in 5 KB", 9600, 9600},
+        {"flac-length-unknown.flac", "0 samples: unknown", 9600, 9600},
+        {"flac-cut-in-first-frame.flac", "9,600, and 10 bytes of the first frame", 0, 0},
+        {"fuzz-flac-frames-beyond-data.flac", "59 M frames of 8 channels in 7 KB", 0, 0},
+        {"wav-cut-short.wav", "64 frames, 20 there", 64, 20},
+        {"wav-frames-2g.wav", "2^31 frames in 60 bytes", 16, 16},
+        {"aiff-frames-4g.aiff", "2^32 frames, 16 there", 16, 16},
+        {"wav-msadpcm-predictor-9.wav", "8,000 frames, the 4th block undecodable", 8000, 1500},
+    };
+    Snd tone;
+    ASSERT_TRUE(tone.importSound(fixture("flac-tone.flac"), 0, 0));
+    for (const Length& c : lengths) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.claim);
+        Snd s(3);
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_TRUE(s.importSound(fixture(c.file), 0, 0));
+        EXPECT_LT(secondsSince(t0), 2.0);
+        ASSERT_EQ(s.getNx(), c.nx);
+        int lastSound = -1;
+        for (int i = 0; i < s.getNx(); i++)
+            if (s.get(i) != 0.0f) lastSound = i;
+        EXPECT_LT(lastSound, c.present);
+        EXPECT_GE(lastSound, c.present - 8);  // a tone may pass through 0 at its end
+        if (std::string(c.file).rfind("flac-", 0) == 0) {
+            for (int i = 0; i < s.getNx(); i++) ASSERT_EQ(s.get(i), tone.get(i)) << i;
+        }
+    }
+}
+
+// The honest stream's samples are the tone sox reads from it.
+TEST(HostileSound, AFlacStreamDecodesAsSoxDecodesIt) {
     Snd s;
-    const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(s.importSound(path, 0, 0));
-    EXPECT_LT(secondsSince(t0), 2.0);
-    EXPECT_LE(s.getNx(), r.maxFrames);
+    ASSERT_TRUE(s.importSound(fixture("flac-tone.flac"), 0, 0));
+    const std::string raw =
+        testutil::mustRun("sox '" + fixture("flac-tone.flac") + "' -t raw -e signed -b 24 -L - 2>/dev/null");
+    ASSERT_EQ(raw.size(), 9600u * 3);
+    for (int i = 0; i < 9600; i++) {
+        // The library hands 24-bit samples on as their top 16 bits.
+        const int top = static_cast<int8_t>(raw[3 * i + 2]) * 256 + static_cast<uint8_t>(raw[3 * i + 1]);
+        ASSERT_EQ(s.get(i), unit(top)) << i;
+    }
+}
+
+// A Creative Voice file cut inside the fields of its sound block (type 1: rate code and
+// codec; type 9: rate, bits, channels, codec): the library would read them from memory the
+// file never filled, so each is refused; the whole block imports.
+TEST(HostileSound, VoiceFilesCutInsideTheirSoundBlockAreRefused) {
+    testutil::TempDir dir;
+    for (const char* name : {"voc-type1.voc", "voc-type9.voc"}) {
+        const std::vector<unsigned char> whole = testutil::readBytes(fixture(name));
+        const size_t fieldsEnd = name[8] == '1' ? 32 : 42;
+        for (size_t n = 26; n < fieldsEnd; n++) {
+            const std::string cut = dir.path("cut.voc");
+            testutil::writeBytes(cut, std::vector<unsigned char>(whole.begin(), whole.begin() + n));
+            Snd s(3);
+            EXPECT_FALSE(s.importSound(cut, 0, 0)) << name << " cut to " << n << " bytes";
+            EXPECT_EQ(s.getNx(), 0);
+        }
+        Snd s;
+        EXPECT_TRUE(s.importSound(fixture(name), 0, 0)) << name;
+    }
+}
+
+// Run only as the child of the next test: imports the file it is given and writes what
+// came of it, every sample's bits included.
+TEST(HostileSoundChild, WriteImport) {
+    const char* path = std::getenv("QUORVANE_IMPORT_PATH");
+    const char* out = std::getenv("QUORVANE_IMPORT_OUT");
+    if (!path || !out) GTEST_SKIP() << "run by HeapContentsNeverReachTheSound";
+    Snd s(3);
+    const bool ok = s.importSound(path, 0, 0);
+    std::string text = std::to_string(ok) + " " + std::to_string(s.getNx()) + " " + std::to_string(s.getSampleRate());
+    for (int i = 0; i < s.getNx(); i++) {
+        const float v = s.get(i);
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        text += " " + std::to_string(bits);
+    }
+    testutil::writeBytes(out, std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+// Each file imported in a fresh process whose heap starts out filled with 77 and then
+// with 165: were any sample, rate or length taken from memory the file did not fill, the
+// two would differ.
+TEST(HostileSound, HeapContentsNeverReachTheSound) {
+    testutil::TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"flac-cut-in-first-frame.flac", "wav-msadpcm-predictor-9.wav",
+                             "wav-msadpcm-block-overrun.wav", "wav-msadpcm-65535-per-block.wav",
+                             "wav-msadpcm-block-beyond-buffer.wav",
+                             "fuzz-flac-frames-beyond-data.flac", "wav-cut-short.wav"})
+        files.push_back(fixture(name));
+    for (const char* name : {"voc-type1.voc", "voc-type9.voc"}) {
+        const std::vector<unsigned char> whole = testutil::readBytes(fixture(name));
+        for (size_t n = 30; n <= 37; n++) {
+            files.push_back(dir.path(std::to_string(n) + name));
+            testutil::writeBytes(files.back(), std::vector<unsigned char>(whole.begin(), whole.begin() + n));
+        }
+    }
+    char self[4096] = {0};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        std::string results[2];
+        for (int k = 0; k < 2; k++) {
+            const std::string fill = k == 0 ? "77" : "165";
+            const std::string out = dir.path("result");
+            std::remove(out.c_str());
+            const std::string cmd = "MALLOC_PERTURB_=" + fill + " ASAN_OPTIONS='" + (asan ? std::string(asan) + ":" : "") +
+                                    "malloc_fill_byte=" + fill + ":max_malloc_fill_size=1073741824' QUORVANE_IMPORT_PATH='" +
+                                    file + "' QUORVANE_IMPORT_OUT='" + out + "' '" + self +
+                                    "' --gtest_filter=HostileSoundChild.WriteImport >/dev/null 2>&1";
+            ASSERT_EQ(testutil::runCommand(cmd).status, 0);
+            const std::vector<unsigned char> bytes = testutil::readBytes(out);
+            results[k].assign(bytes.begin(), bytes.end());
+            ASSERT_FALSE(results[k].empty());
+        }
+        EXPECT_EQ(results[0], results[1]);
+    }
+}
+
+// Every refusal leaves a line on standard error: the library's own where it fails to open
+// the path, ours, naming the file and the reason, where our checks refuse it.
+TEST(HostileSound, EveryRefusalSaysWhy) {
+    testutil::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.path("pipe.wav").c_str(), 0600), 0);
+    struct Refusal {
+        std::string path;
+        bool library;  // the library's message, not ours
+    };
+    const std::vector<Refusal> refusals = {
+        {dir.path("missing.wav"), true},
+        {std::string(), true},
+        {dir.path("pipe.wav"), false},
+        {dir.root(), false},
+        {"/dev/null", false},
+        {fixture("wav-msadpcm-65535-per-block.wav"), false},
+        {fixture("aiff-rate-nan.aiff"), false},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.path);
+        Snd s;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(s.importSound(r.path, 0, 0));
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (r.library) {
+            EXPECT_EQ(err.rfind("Audio File Library: ", 0), 0u) << err;
+        } else {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_NE(err.find("\"" + r.path + "\": "), std::string::npos) << err;
+            EXPECT_EQ(err.find("Audio File Library"), std::string::npos) << err;
+        }
+    }
 }
 
 // Files that are not regular files never reach the library, which would block on a pipe.

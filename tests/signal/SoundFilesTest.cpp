@@ -220,3 +220,47 @@ TEST(SoundExport, UncreatablePathFailsAndWritesNothing) {
     }
     EXPECT_FALSE(testutil::fileExists(dir.path("no")));
 }
+
+// A WAV cut inside its ADPCM data, as a download that stopped: every complete block
+// imports as sox decodes it (the library itself, asked frame by frame, delivers exactly
+// those), and the frames the header announced past them stay silent.
+TEST(SoundImport, CutAdpcmKeepsEveryCompleteBlock) {
+    TempDir dir;
+    for (const std::string codec : {"ima-adpcm", "ms-adpcm"}) {
+        for (const int channels : {1, 2}) {
+            SCOPED_TRACE(codec + " with " + std::to_string(channels) + " channels");
+            const std::string full = dir.path("full.wav");
+            mustRun("sox -D -n -r 8000 -c " + std::to_string(channels) + " -e " + codec + " '" + full +
+                    "' synth 1 sine 440 sine 1234");
+            const std::vector<unsigned char> bytes = testutil::readBytes(full);
+            auto le = [&](size_t i, int n) {
+                unsigned v = 0;
+                for (int k = n - 1; k >= 0; k--) v = v * 256 + bytes[i + k];
+                return v;
+            };
+            ASSERT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "fmt ");
+            const size_t blockAlign = le(32, 2);
+            const size_t perBlock = le(38, 2);
+            size_t data = 12;
+            while (data + 8 <= bytes.size() && std::string(bytes.begin() + data, bytes.begin() + data + 4) != "data")
+                data += 8 + le(data + 4, 4);
+            data += 8;
+            ASSERT_LT(data, bytes.size());
+            const std::vector<int16_t> reference = soxSamples(full);
+            ASSERT_GE(reference.size(), 8000u * channels);  // sox decodes the whole last block
+            for (const size_t cut : {data + 1, data + 3 * blockAlign, data + 3 * blockAlign + 100,
+                                     data + 11 * blockAlign + blockAlign - 1}) {
+                const std::string part = dir.path("part.wav");
+                testutil::writeBytes(part, std::vector<unsigned char>(bytes.begin(), bytes.begin() + cut));
+                Snd s;
+                ASSERT_TRUE(s.importSound(part, 0, 0)) << cut;
+                ASSERT_EQ(s.getNx(), 8000) << cut;
+                const int present = static_cast<int>((cut - data) / blockAlign * perBlock);
+                for (int i = 0; i < present; i++)
+                    ASSERT_EQ(s.get(i), static_cast<float>(reference[static_cast<size_t>(i) * channels] * SCALE))
+                        << "cut " << cut << " sample " << i;
+                for (int i = present; i < 8000; i++) ASSERT_EQ(s.get(i), 0.0f) << "cut " << cut << " sample " << i;
+            }
+        }
+    }
+}
