@@ -136,6 +136,9 @@ bool FlacScan::run(FILE* f, long long length) {
         if (!ok || w.failed || !w.wrote) break;
         frames += w.blockSize;
         end = w.frameEnd;
+        // Past what a 32-bit count holds the stream is refused whatever follows, so a file of
+        // tiny constant frames is not decoded to its end for nothing.
+        if (frames > 0x7FFFFFFFll) break;
         if (FLAC__stream_decoder_get_state(d.get()) == FLAC__STREAM_DECODER_END_OF_STREAM) break;
     }
     FLAC__stream_decoder_finish(d.get());

@@ -278,6 +278,17 @@ TEST(HostileSound, HeapContentsNeverReachTheSound) {
 
 // Every refusal leaves a line on standard error: the library's own where it fails to open
 // the path, ours, naming the file and the reason, where our checks refuse it.
+// Decoding alone tells this stream's length (its header says "unknown"): 32,770 constant
+// frames of 65,535 samples, past what a 32-bit count holds. It takes the decoder about 2 s.
+TEST(HostileSound, AFlacStreamBeyondA32BitCountIsRefused) {
+    Snd s(5);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(s.importSound(fixture("flac-beyond-32-bits.flac"), 0, 0));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.getNx(), 0);
+    EXPECT_NE(err.find("more samples than a sound can"), std::string::npos) << err;
+}
+
 TEST(HostileSound, EveryRefusalSaysWhy) {
     testutil::TempDir dir;
     ASSERT_EQ(mkfifo(dir.path("pipe.wav").c_str(), 0600), 0);
