@@ -629,15 +629,47 @@ TEST_F(ImageFiles, HugeClaimedSizesAreRefusedQuickly) {
     }
 }
 
-TEST_F(ImageFiles, PixelBudgetRefusesAHeaderOfTwoToThe27Pixels) {
-    // 16384 x 8192 is 2^27 pixels: twice the budget, yet its counts fit 32 bits and the file
-    // holds its whole raster, so only the budget refuses it.
-    Bytes file = text("P4\n16384 8192\n");
-    file.resize(file.size() + 16384 / 8 * 8192, 0);
-    testutil::writeBytes(at("big.pbm"), file);
-    const auto start = std::chrono::steady_clock::now();
-    expectRefused(at("big.pbm"), "P4 of 2^27 pixels");
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+TEST_F(ImageFiles, PixelBudgetIsTwoToThe26Pixels) {
+    // Raw bitmaps holding their whole raster, with counts that fit 32 bits, so only the
+    // budget decides. 2^26 + 1 = 265 * 253241.
+    struct Bitmap {
+        const char* name;
+        int w, h;
+        bool accepted;
+    };
+    const std::vector<Bitmap> cases = {
+        {"2^26 pixels", 8192, 8192, true},
+        {"2^26 + 1 pixels", 265, 253241, false},
+        {"2^27 pixels", 16384, 8192, false},
+    };
+    for (const Bitmap& c : cases) {
+        const size_t rowBytes = static_cast<size_t>(c.w + 7) / 8;
+        Bytes file = text("P4\n" + std::to_string(c.w) + " " + std::to_string(c.h) + "\n");
+        const size_t raster = file.size();
+        file.resize(raster + rowBytes * static_cast<size_t>(c.h), 0);
+        // The first and the last pixel black, every other one white.
+        file[raster] = 0x80;
+        file.back() = static_cast<unsigned char>(0x80 >> ((c.w - 1) % 8));
+        testutil::writeBytes(at("big.pbm"), file);
+        const auto start = std::chrono::steady_clock::now();
+        if (!c.accepted) {
+            expectRefused(at("big.pbm"), c.name);
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5) << c.name;
+            continue;
+        }
+        // Read through the reader alone: the pixels take 64 MB, an image of floats four times that.
+        ImgReader reader;
+        ASSERT_TRUE(reader.open(at("big.pbm"))) << c.name;
+        ASSERT_EQ(reader.width, c.w);
+        ASSERT_EQ(reader.height, c.h);
+        Bytes row(static_cast<size_t>(c.w));
+        ASSERT_TRUE(reader.readRow(0, 0, 0, row.data()));
+        EXPECT_EQ(row[0], 0);
+        EXPECT_EQ(row[1], 255);
+        ASSERT_TRUE(reader.readRow(0, 0, c.h - 1, row.data()));
+        EXPECT_EQ(row[static_cast<size_t>(c.w) - 2], 255);
+        EXPECT_EQ(row[static_cast<size_t>(c.w) - 1], 0);
+    }
 }
 
 TEST_F(ImageFiles, WhatIsNoRegularFileIsRefusedAtOnce) {
