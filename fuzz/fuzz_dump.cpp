@@ -60,7 +60,7 @@ void check(const ImgFreq& s) {
     s.debugPrint();
 }
 
-// Sizes 0 with the floats they need: what every refused dump leaves, from any state.
+// Sizes 0 with the floats they need: what a dump refused after its sizes leaves.
 bool isEmpty(const Snd& s) { return s.getNx() == 0 && s.getCount() == 0; }
 bool isEmpty(const SndFreq& s) { return s.getNx() == 0 && s.getCount() == 2; }
 bool isEmpty(const Img& s) { return s.getNx() == 0 && s.getNy() == 0 && s.getCount() == 0; }
@@ -74,8 +74,13 @@ long long need(const ImgFreq& s) { return (static_cast<long long>(s.getNy()) + 4
 
 template <class T>
 void loadAndCheck(T& t, const std::string& path) {
-    // t holds data before the load, so a refusal that keeps any of it is caught.
-    if (t.load(path) ? t.getCount() != need(t) : !isEmpty(t)) std::abort();
+    // t holds data before the load: a refusal leaves it either as it was or empty, never
+    // with new sizes beside its old floats.
+    const int countBefore = t.getCount();
+    const long long needBefore = need(t);
+    if (t.load(path) ? t.getCount() != need(t)
+                     : !isEmpty(t) && !(t.getCount() == countBefore && need(t) == needBefore))
+        std::abort();
     check(t);
 }
 

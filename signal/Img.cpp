@@ -21,7 +21,7 @@ Img::Img(int w, int h) : nx(0), ny(0) {
 
 Img::Img(const std::string& path) : nx(0), ny(0) {
     type = OBJ_IMG;
-    load(path);
+    if (!load(path)) makeEmpty();
 }
 
 Img::Img(const Img& o) : Object(), nx(o.nx), ny(o.ny) {

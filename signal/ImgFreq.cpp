@@ -15,7 +15,7 @@ ImgFreq::ImgFreq(int w, int h) : nx(0), ny(0) {
 
 ImgFreq::ImgFreq(const std::string& path) : nx(0), ny(0) {
     type = OBJ_IMGFREQ;
-    load(path);
+    if (!load(path)) makeEmpty();
 }
 
 ImgFreq::ImgFreq(const ImgFreq& o) : Object(), nx(o.nx), ny(o.ny) {

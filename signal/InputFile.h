@@ -4,8 +4,8 @@
 #include <string>
 
 // A file opened for reading only when it is a regular file. A FIFO, a device or a directory
-// is refused at once: the open itself never waits for a writer, so no reader can hang on a
-// path that names one.
+// is refused at once, without being opened: opening one can have effects of its own (a
+// writer waiting on a FIFO is released, a device acts), and no reader can hang on it.
 class InputFile {
 public:
     InputFile() {}

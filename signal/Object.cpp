@@ -77,6 +77,8 @@ struct FileCloser {
 using File = std::unique_ptr<FILE, FileCloser>;
 
 const int DUMP_MAGIC = 0x32493253;  // "S2I2"
+// Magic, version, the class tag and the class's first size.
+const long CLASS_HEADER_FIRST_SIZE_END = 16;
 
 }  // namespace
 
@@ -93,36 +95,43 @@ bool Object::save(const std::string& path) const {
 }
 
 bool Object::load(const std::string& path) {
-    // Every refusal, from a path that does not open to floats cut short, leaves the same
-    // empty object: a failed load that kept its old sizes beside another array (a spectrum
-    // made from a missing path has nx 0 but only one float) lets an accessor read past it.
-    if (readDump(path)) return true;
-    makeEmpty();
-    return false;
+    // A dump refused at its open, magic, version or class tag has changed nothing. One
+    // refused after its sizes were read leaves them beside the old floats (a spectrum whose
+    // nx grew would read past its array), so the object is emptied.
+    const DumpRead r = readDump(path);
+    if (r == DumpRead::SIZES_READ) makeEmpty();
+    return r == DumpRead::LOADED;
 }
 
-bool Object::readDump(const std::string& path) {
+Object::DumpRead Object::readDump(const std::string& path) {
     InputFile in;
-    if (!in.open(path)) return false;
+    if (!in.open(path)) return DumpRead::UNCHANGED;
     FILE* f = in.get();
     int magic = 0;
     int version = -1;
     int floatSize = 0;
     int n = 0;
-    if (!readInt(f, magic) || magic != DUMP_MAGIC) return false;
-    if (!readInt(f, version) || version != 0) return false;
-    if (!readHeader(f)) return false;
-    if (!readInt(f, floatSize) || floatSize != 4 || !readInt(f, n)) return false;
+    if (!readInt(f, magic) || magic != DUMP_MAGIC) return DumpRead::UNCHANGED;
+    if (!readInt(f, version) || version != 0) return DumpRead::UNCHANGED;
+    if (!readHeader(f)) {
+        // The class header is a 4-byte tag, then the sizes, each stored only once all four
+        // of its bytes are read: a header refused before the end of its first size (offset
+        // 16) has stored none.
+        const long at = ftell(f);
+        return at >= 0 && at < CLASS_HEADER_FIRST_SIZE_END ? DumpRead::UNCHANGED : DumpRead::SIZES_READ;
+    }
+    if (!readInt(f, floatSize) || floatSize != 4 || !readInt(f, n)) return DumpRead::SIZES_READ;
     // A smaller or negative count would let an accessor run past the array. A larger one is
     // allowed, and the floats the sizes need are taken: the rest would land in the spare
     // floats that the bilinear reads rely on being zero. The file must hold every float it
     // claims before anything is allocated.
     const long long need = expectedCount();
     const long long here = ftell(f);
-    if (n < 0 || n < need || here < 0 || in.size() - here < static_cast<long long>(n) * 4) return false;
+    if (n < 0 || n < need || here < 0 || in.size() - here < static_cast<long long>(n) * 4) return DumpRead::SIZES_READ;
     allocate(0);
     allocate(static_cast<int>(need));
-    return need == 0 || fread(data, sizeof(float), static_cast<size_t>(need), f) == static_cast<size_t>(need);
+    const bool whole = need == 0 || fread(data, sizeof(float), static_cast<size_t>(need), f) == static_cast<size_t>(need);
+    return whole ? DumpRead::LOADED : DumpRead::SIZES_READ;
 }
 
 void Object::makeEmpty() {

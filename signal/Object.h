@@ -34,7 +34,9 @@ public:
     void setSampleRate(int rate) { sampleRate = rate; }
     int getCount() const { return count; }
 
-    // Dump file: magic, version, class header, float size, count, floats in use.
+    // Dump file: magic, version, class header, float size, count, floats in use. A load
+    // refused before the sizes of the class header leaves the object as it was; one refused
+    // after them leaves it empty.
     bool save(const std::string& path) const;
     bool load(const std::string& path);
 
@@ -45,8 +47,12 @@ protected:
     // The count of floats a container of its current sizes must hold; a dump whose count is
     // smaller is refused, so no accessor can reach past the stored floats.
     virtual long long expectedCount() const = 0;
-    // Called when a load fails, also after the header changed the sizes: back to an empty object.
+    // Sets the container's sizes to 0, for an object a failed load leaves empty.
     virtual void clearSizes() = 0;
+    // Sizes 0 and the floats such sizes imply: what a load that fails after reading sizes
+    // leaves, and what the path constructors make of any failed load, since they start from
+    // the base's single float, which not every class's sizes 0 fit.
+    void makeEmpty();
 
     // Helpers for the class headers: a 4-byte tag, then 32-bit little-endian sizes.
     static void writeTag(FILE* f, const char tag[4]);
@@ -60,8 +66,9 @@ protected:
     int type;
 
 private:
-    // Reads a dump into this object; false, with the object in any state, on a refusal.
-    bool readDump(const std::string& path);
-    // The state a refused dump leaves: the container's sizes 0 and their floats.
-    void makeEmpty();
+    // How far reading a dump got.
+    enum class DumpRead { LOADED, UNCHANGED, SIZES_READ };
+    // Reads a dump into this object. A refusal before the sizes of the class header leaves it
+    // unchanged; after them, its sizes may no longer fit its floats.
+    DumpRead readDump(const std::string& path);
 };

@@ -19,7 +19,7 @@ Snd::Snd(int n) : nx(n) {
 
 Snd::Snd(const std::string& path) : nx(0) {
     type = OBJ_SND;
-    load(path);
+    if (!load(path)) makeEmpty();
 }
 
 void Snd::setNx(int n) {

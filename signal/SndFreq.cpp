@@ -15,7 +15,7 @@ SndFreq::SndFreq(int n) : nx(n) {
 
 SndFreq::SndFreq(const std::string& path) : nx(0) {
     type = OBJ_SNDFREQ;
-    load(path);
+    if (!load(path)) makeEmpty();
 }
 
 void SndFreq::setNx(int n) {

@@ -162,11 +162,12 @@ struct Container {
     std::function<Seen(const std::string&)> throughPath;
     std::function<Seen(const std::string&, bool&)> intoHeldData;
     Seen empty;  // what an empty container of the class shows
+    Seen held;   // what the container with data shows before its load
 };
 
 template <class T>
 Container container(Seen empty) {
-    return {throughPath<T>, intoHeldData<T>, std::move(empty)};
+    return {throughPath<T>, intoHeldData<T>, std::move(empty), seen(*holdingData<T>())};
 }
 
 // The class a refused dump is loaded into, an index into containers().
@@ -320,11 +321,17 @@ TEST(Dump, OnlyADumpCanSetTheImaginaryPartOfBinZero) {
     EXPECT_EQ(im, 7.0f);
 }
 
-TEST(Dump, RefusedDumpsLeaveAnEmptyObject) {
+// What a refused dump does to a container that held data: nothing, where it is refused
+// before the sizes of its class header (the open, the magic, the version, the class tag);
+// after them its sizes would not fit its floats, so it is emptied.
+enum Held { KEPT, EMPTIED };
+
+TEST(Dump, ARefusedDumpLeavesTheObjectAsItWasOrEmpty) {
     testutil::TempDir dir;
     struct Refused {
         const char* name;
         Kind kind;  // the container that loads it
+        Held held;
         Bytes file;
         std::string path = "";  // read from here instead of a file holding the bytes
     };
@@ -333,47 +340,51 @@ TEST(Dump, RefusedDumpsLeaveAnEmptyObject) {
     const std::vector<Refused> cases = {
         // The file does not open: a spectrum that kept nx 0 beside the base's single float
         // would read bin 0 past its array.
-        {"missing file", SNDFREQ, {}, dir.path("missing")},
-        {"missing file into a sound", SND, {}, dir.path("missing")},
-        {"missing file into an image", IMG, {}, dir.path("missing")},
-        {"missing file into an image spectrum", IMGFREQ, {}, dir.path("missing")},
-        {"directory", SNDFREQ, {}, dir.root()},
-        {"FIFO without a writer", IMGFREQ, {}, dir.path("fifo")},
-        {"device", SND, {}, "/dev/zero"},
-        {"empty file", IMG, {}},
-        {"bad magic", IMG, Dump().raw("S2I3", 4).i32(0).raw("Img\0", 4).i32(2).i32(2).i32(4).i32(6).floats(6).b},
-        {"bad magic for a spectrum", SNDFREQ, testutil::readBytes(std::string(QUORVANE_SOURCE_DIR) +
-                                                                  "/tests/fixtures/hostile/dumps/magic-wrong.bin")},
-        {"magic cut short", IMG, Dump().raw("S2", 2).b},
-        {"version 1", IMG, Dump().raw("S2I2", 4).i32(1).raw("Img\0", 4).i32(2).i32(2).i32(4).i32(6).floats(6).b},
-        {"version 1 for a spectrum", SNDFREQ, Dump().raw("S2I2", 4).i32(1).raw("SndF", 4).i32(2).i32(4).i32(4).floats(4).b},
-        {"version cut short", IMG, Dump().raw("S2I2\0\0", 6).b},
-        {"tag of another class", IMGFREQ, goodImg.b},
-        {"Snd tag for a SndFreq", SNDFREQ, Dump(start()).raw("Snd\0", 4).i32(2).i32(4).i32(4).floats(4).b},
-        {"header cut short", IMG, Dump(start()).raw("Img\0", 4).i32(2).b},
-        {"float size 8", IMG, Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(8).i32(6).floats(12).b},
-        {"count cut short", IMG, Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(4).raw("\6", 1).b},
-        {"count smaller than the sizes need", IMG, Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(4).i32(4).floats(4).b},
-        {"count smaller than the sizes need, the file longer", IMG,
+        {"missing file", SNDFREQ, KEPT, {}, dir.path("missing")},
+        {"missing file into a sound", SND, KEPT, {}, dir.path("missing")},
+        {"missing file into an image", IMG, KEPT, {}, dir.path("missing")},
+        {"missing file into an image spectrum", IMGFREQ, KEPT, {}, dir.path("missing")},
+        {"directory", SNDFREQ, KEPT, {}, dir.root()},
+        {"FIFO without a writer", IMGFREQ, KEPT, {}, dir.path("fifo")},
+        {"device", SND, KEPT, {}, "/dev/zero"},
+        {"empty file", IMG, KEPT, {}},
+        {"bad magic", IMG, KEPT, Dump().raw("S2I3", 4).i32(0).raw("Img\0", 4).i32(2).i32(2).i32(4).i32(6).floats(6).b},
+        {"bad magic for a spectrum", SNDFREQ, KEPT, testutil::readBytes(std::string(QUORVANE_SOURCE_DIR) +
+                                                                        "/tests/fixtures/hostile/dumps/magic-wrong.bin")},
+        {"magic cut short", IMG, KEPT, Dump().raw("S2", 2).b},
+        {"version 1", IMG, KEPT, Dump().raw("S2I2", 4).i32(1).raw("Img\0", 4).i32(2).i32(2).i32(4).i32(6).floats(6).b},
+        {"version 1 for a spectrum", SNDFREQ, KEPT,
+         Dump().raw("S2I2", 4).i32(1).raw("SndF", 4).i32(2).i32(4).i32(4).floats(4).b},
+        {"version cut short", IMG, KEPT, Dump().raw("S2I2\0\0", 6).b},
+        {"tag of another class", IMGFREQ, KEPT, goodImg.b},
+        {"Snd tag for a SndFreq", SNDFREQ, KEPT, Dump(start()).raw("Snd\0", 4).i32(2).i32(4).i32(4).floats(4).b},
+        {"tag cut short", SND, KEPT, Dump(start()).raw("Sn", 2).b},
+        {"first size cut short", IMG, KEPT, Dump(start()).raw("Img\0", 4).raw("\2\0\0", 3).b},
+        {"first size cut short in a spectrum", SNDFREQ, KEPT, Dump(start()).raw("SndF", 4).raw("\2\0", 2).b},
+        {"second size cut short", IMG, EMPTIED, Dump(start()).raw("Img\0", 4).i32(2).b},
+        {"float size 8", IMG, EMPTIED, Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(8).i32(6).floats(12).b},
+        {"count cut short", IMG, EMPTIED, Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(4).raw("\6", 1).b},
+        {"count smaller than the sizes need", IMG, EMPTIED, Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(4).i32(4).floats(4).b},
+        {"count smaller than the sizes need, the file longer", IMG, EMPTIED,
          Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(4).i32(4).floats(6).b},
-        {"Snd count smaller than nx", SND, Dump(start()).raw("Snd\0", 4).i32(4).i32(4).i32(2).floats(2).b},
-        {"SndFreq count of nx, not nx + 2", SNDFREQ, Dump(start()).raw("SndF", 4).i32(4).i32(4).i32(4).floats(4).b},
-        {"ImgFreq count of the bins only", IMGFREQ, Dump(start()).raw("ImgF", 4).i32(2).i32(2).i32(4).i32(8).floats(8).b},
-        {"negative count", SND, Dump(start()).raw("Snd\0", 4).i32(-1).i32(4).i32(-1).b},
-        {"negative count beyond sizes 0", SND, Dump(start()).raw("Snd\0", 4).i32(0).i32(4).i32(-5).floats(2).b},
-        {"negative image sizes matching count 0", IMG, Dump(start()).raw("Img\0", 4).i32(-1).i32(-1).i32(4).i32(0).b},
-        {"negative spectrum sizes matching count 4", IMGFREQ,
+        {"Snd count smaller than nx", SND, EMPTIED, Dump(start()).raw("Snd\0", 4).i32(4).i32(4).i32(2).floats(2).b},
+        {"SndFreq count of nx, not nx + 2", SNDFREQ, EMPTIED, Dump(start()).raw("SndF", 4).i32(4).i32(4).i32(4).floats(4).b},
+        {"ImgFreq count of the bins only", IMGFREQ, EMPTIED, Dump(start()).raw("ImgF", 4).i32(2).i32(2).i32(4).i32(8).floats(8).b},
+        {"negative count", SND, EMPTIED, Dump(start()).raw("Snd\0", 4).i32(-1).i32(4).i32(-1).b},
+        {"negative count beyond sizes 0", SND, EMPTIED, Dump(start()).raw("Snd\0", 4).i32(0).i32(4).i32(-5).floats(2).b},
+        {"negative image sizes matching count 0", IMG, EMPTIED, Dump(start()).raw("Img\0", 4).i32(-1).i32(-1).i32(4).i32(0).b},
+        {"negative spectrum sizes matching count 4", IMGFREQ, EMPTIED,
          Dump(start()).raw("ImgF", 4).i32(-2).i32(-4).i32(4).i32(4).floats(4).b},
-        {"negative spectrum length matching count 0", SNDFREQ, Dump(start()).raw("SndF", 4).i32(-2).i32(4).i32(0).b},
-        {"negative sound length matching count -1", SND, Dump(start()).raw("Snd\0", 4).i32(-1).i32(4).i32(-1).b},
-        {"image height -1 matching count 0", IMG, Dump(start()).raw("Img\0", 4).i32(5).i32(-1).i32(4).i32(0).b},
-        {"oversized count the file cannot hold", SND,
+        {"negative spectrum length matching count 0", SNDFREQ, EMPTIED, Dump(start()).raw("SndF", 4).i32(-2).i32(4).i32(0).b},
+        {"negative sound length matching count -1", SND, EMPTIED, Dump(start()).raw("Snd\0", 4).i32(-1).i32(4).i32(-1).b},
+        {"image height -1 matching count 0", IMG, EMPTIED, Dump(start()).raw("Img\0", 4).i32(5).i32(-1).i32(4).i32(0).b},
+        {"oversized count the file cannot hold", SND, EMPTIED,
          Dump(start()).raw("Snd\0", 4).i32(0x7FFFFFFF).i32(4).i32(0x7FFFFFFF).floats(8).b},
-        {"count above the sizes' need the file cannot hold", SND,
+        {"count above the sizes' need the file cannot hold", SND, EMPTIED,
          Dump(start()).raw("Snd\0", 4).i32(2).i32(4).i32(1000).floats(8).b},
-        {"image sizes past 32 bits", IMG, Dump(start()).raw("Img\0", 4).i32(65536).i32(65536).i32(4).i32(65536).floats(4).b},
-        {"floats cut short", IMG, Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(4).i32(6).floats(5).b},
-        {"spectrum floats cut short", SNDFREQ, Dump(start()).raw("SndF", 4).i32(4).i32(4).i32(6).floats(3).b},
+        {"image sizes past 32 bits", IMG, EMPTIED, Dump(start()).raw("Img\0", 4).i32(65536).i32(65536).i32(4).i32(65536).floats(4).b},
+        {"floats cut short", IMG, EMPTIED, Dump(start()).raw("Img\0", 4).i32(2).i32(2).i32(4).i32(6).floats(5).b},
+        {"spectrum floats cut short", SNDFREQ, EMPTIED, Dump(start()).raw("SndF", 4).i32(4).i32(4).i32(6).floats(3).b},
     };
     for (const Refused& c : cases) {
         std::string path = c.path;
@@ -381,8 +392,8 @@ TEST(Dump, RefusedDumpsLeaveAnEmptyObject) {
             path = dir.path("bad");
             testutil::writeBytes(path, c.file);
         }
-        // Through the path constructor, and into an object that already held data: both end
-        // as an empty container of their class. An open that waits on the FIFO ends the test.
+        // Through the path constructor, always an empty container of its class, and into
+        // one that already held data. An open that waits on the FIFO ends the test.
         const Container& into = containers()[c.kind];
         alarm(10);
         const Seen fresh = into.throughPath(path);
@@ -391,7 +402,7 @@ TEST(Dump, RefusedDumpsLeaveAnEmptyObject) {
         alarm(0);
         EXPECT_FALSE(loaded) << c.name;
         expectSeen(fresh, into.empty, std::string(c.name) + ", through the path constructor");
-        expectSeen(held, into.empty, std::string(c.name) + ", into a container with data");
+        expectSeen(held, c.held == KEPT ? into.held : into.empty, std::string(c.name) + ", into a container with data");
     }
     // An empty image from a refusal exports as an empty picture.
     Img empty(dir.path("missing"));

@@ -276,8 +276,6 @@ TEST(HostileSound, HeapContentsNeverReachTheSound) {
     }
 }
 
-// Every refusal leaves a line on standard error: the library's own where it fails to open
-// the path, ours, naming the file and the reason, where our checks refuse it.
 // Decoding alone tells this stream's length (its header says "unknown"): 32,770 constant
 // frames of 65,535 samples, past what a 32-bit count holds. It takes the decoder about 2 s.
 TEST(HostileSound, AFlacStreamBeyondA32BitCountIsRefused) {
@@ -289,6 +287,8 @@ TEST(HostileSound, AFlacStreamBeyondA32BitCountIsRefused) {
     EXPECT_NE(err.find("more samples than a sound can"), std::string::npos) << err;
 }
 
+// Every refusal leaves a line on standard error: the library's own where it fails to open
+// the path, ours, naming the file and the reason, where our checks refuse it.
 TEST(HostileSound, EveryRefusalSaysWhy) {
     testutil::TempDir dir;
     ASSERT_EQ(mkfifo(dir.path("pipe.wav").c_str(), 0600), 0);

@@ -3,12 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,40 +121,27 @@ std::string hostile(const std::string& name) {
     return std::string(QUORVANE_SOURCE_DIR) + "/tests/fixtures/hostile/" + name;
 }
 
-struct ChildRun {
-    int result = -1;     // what fn returned; -1 when the child crashed or ran out of time
-    long grownKiB = -1;  // how far its peak resident memory rose while fn ran
-};
-
-// Runs fn in a child process, which starts with a fresh peak of resident memory, and gives
-// up on it after the given seconds, so that a reader that blocks or allocates gigabytes
-// fails the test instead of stalling or swamping it.
-ChildRun inChild(const std::function<int()>& fn, unsigned seconds) {
+// Runs fn in a child process and gives up on it after the given seconds, so that a reader
+// that blocks fails the test instead of stalling it. -1 when the child crashed or ran out
+// of time.
+int inChild(const std::function<int()>& fn, unsigned seconds) {
     int fds[2];
-    if (pipe(fds) != 0) return {};
+    if (pipe(fds) != 0) return -1;
     fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
         alarm(seconds);
-        struct rusage before, after;
-        getrusage(RUSAGE_SELF, &before);
-        const long out[2] = {fn(), 0};
-        getrusage(RUSAGE_SELF, &after);
-        const long sent[2] = {out[0], after.ru_maxrss - before.ru_maxrss};
-        if (write(fds[1], sent, sizeof sent) != static_cast<ssize_t>(sizeof sent)) _exit(2);
+        const int out = fn();
+        if (write(fds[1], &out, sizeof out) != static_cast<ssize_t>(sizeof out)) _exit(2);
         _exit(0);
     }
     close(fds[1]);
-    ChildRun r;
-    long got[2];
-    if (pid > 0 && read(fds[0], got, sizeof got) == static_cast<ssize_t>(sizeof got)) {
-        r.result = static_cast<int>(got[0]);
-        r.grownKiB = got[1];
-    }
+    int result = -1;
+    if (pid > 0 && read(fds[0], &result, sizeof result) != static_cast<ssize_t>(sizeof result)) result = -1;
     close(fds[0]);
     if (pid > 0) waitpid(pid, nullptr, 0);
-    return r;
+    return result;
 }
 
 // Imports in a child: 1 and the first pixel's grey byte * 1000 when it imports as a 1 x 1
@@ -163,6 +151,39 @@ int importOutcome(const std::string& path) {
     if (!img.importImage(path, 0, 0, 0, 0)) return img.getNx() == 0 && img.getNy() == 0 && img.getCount() == 0 ? 0 : 3;
     if (img.getNx() != 1 || img.getNy() != 1) return 2;
     return 1 + 1000 * byteOf(img.get(0, 0));
+}
+
+// The peak resident memory of this process's address space, in KiB. Unlike ru_maxrss, which
+// keeps the peak of the process it was forked from across the exec, it starts afresh with
+// the exec.
+long peakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+struct MeasuredImport {
+    int outcome = -1;    // as importOutcome gives it; -1 when the child failed
+    long grownKiB = -1;  // how far the peak resident memory rose while it imported
+};
+
+// Imports in a freshly executed copy of this test program (ImageFilesChild.MeasureImport).
+// A forked child would reuse heap pages its parent has already touched, and an import that
+// takes megabytes could hide in them once other tests have run before it.
+MeasuredImport importInFreshProcess(const std::string& path, const testutil::TempDir& dir) {
+    char self[4096] = {0};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return {};
+    const std::string out = dir.path("measured");
+    std::remove(out.c_str());
+    const std::string cmd = "QUORVANE_IMPORT_PATH='" + path + "' QUORVANE_IMPORT_OUT='" + out + "' '" + self +
+                            "' --gtest_filter=ImageFilesChild.MeasureImport >/dev/null 2>&1";
+    MeasuredImport m;
+    if (testutil::runCommand(cmd).status != 0) return m;
+    std::ifstream in(out);
+    if (!(in >> m.outcome >> m.grownKiB)) return {};
+    return m;
 }
 
 void putBig32(Bytes& b, size_t at, uint32_t v) {
@@ -608,28 +629,72 @@ TEST_F(ImageFiles, HugeClaimedSizesAreRefusedQuickly) {
     }
 }
 
-TEST_F(ImageFiles, PixelBudgetRefusesAHeaderOfTwoToThe27Pixels) {
-    // 16384 x 8192 is 2^27 pixels: twice the budget, yet its counts fit 32 bits and the file
-    // holds its whole raster, so only the budget refuses it.
-    Bytes file = text("P4\n16384 8192\n");
-    file.resize(file.size() + 16384 / 8 * 8192, 0);
-    testutil::writeBytes(at("big.pbm"), file);
-    const auto start = std::chrono::steady_clock::now();
-    expectRefused(at("big.pbm"), "P4 of 2^27 pixels");
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+TEST_F(ImageFiles, PixelBudgetIsTwoToThe26Pixels) {
+    // Raw bitmaps holding their whole raster, with counts that fit 32 bits, so only the
+    // budget decides. 2^26 + 1 = 265 * 253241.
+    struct Bitmap {
+        const char* name;
+        int w, h;
+        bool accepted;
+    };
+    const std::vector<Bitmap> cases = {
+        {"2^26 pixels", 8192, 8192, true},
+        {"2^26 + 1 pixels", 265, 253241, false},
+        {"2^27 pixels", 16384, 8192, false},
+    };
+    for (const Bitmap& c : cases) {
+        const size_t rowBytes = static_cast<size_t>(c.w + 7) / 8;
+        Bytes file = text("P4\n" + std::to_string(c.w) + " " + std::to_string(c.h) + "\n");
+        const size_t raster = file.size();
+        file.resize(raster + rowBytes * static_cast<size_t>(c.h), 0);
+        // The first and the last pixel black, every other one white.
+        file[raster] = 0x80;
+        file.back() = static_cast<unsigned char>(0x80 >> ((c.w - 1) % 8));
+        testutil::writeBytes(at("big.pbm"), file);
+        const auto start = std::chrono::steady_clock::now();
+        if (!c.accepted) {
+            expectRefused(at("big.pbm"), c.name);
+            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5) << c.name;
+            continue;
+        }
+        // Read through the reader alone: the pixels take 64 MB, an image of floats four times that.
+        ImgReader reader;
+        ASSERT_TRUE(reader.open(at("big.pbm"))) << c.name;
+        ASSERT_EQ(reader.width, c.w);
+        ASSERT_EQ(reader.height, c.h);
+        Bytes row(static_cast<size_t>(c.w));
+        ASSERT_TRUE(reader.readRow(0, 0, 0, row.data()));
+        EXPECT_EQ(row[0], 0);
+        EXPECT_EQ(row[1], 255);
+        ASSERT_TRUE(reader.readRow(0, 0, c.h - 1, row.data()));
+        EXPECT_EQ(row[static_cast<size_t>(c.w) - 2], 255);
+        EXPECT_EQ(row[static_cast<size_t>(c.w) - 1], 0);
+    }
 }
 
 TEST_F(ImageFiles, WhatIsNoRegularFileIsRefusedAtOnce) {
     // A FIFO without a writer blocks a plain open for ever; the child gives up after 5 s.
     ASSERT_EQ(mkfifo(at("f.png").c_str(), 0600), 0);
-    for (const std::string& path : {at("f.png"), std::string("/dev/zero"), dir.root()}) {
-        const ChildRun r = inChild([&] { return importOutcome(path); }, 5);
-        EXPECT_EQ(r.result, 0) << path;
-    }
+    for (const std::string& path : {at("f.png"), std::string("/dev/zero"), dir.root()})
+        EXPECT_EQ(inChild([&] { return importOutcome(path); }, 5), 0) << path;
+}
+
+// Run only as the child of the next test: imports the image it is given and writes the
+// outcome and how far the peak resident memory rose meanwhile.
+TEST(ImageFilesChild, MeasureImport) {
+    const char* path = std::getenv("QUORVANE_IMPORT_PATH");
+    const char* out = std::getenv("QUORVANE_IMPORT_OUT");
+    if (!path || !out) GTEST_SKIP() << "run by HostilePngsTakeLittleMemory";
+    alarm(10);
+    const long before = peakResidentKiB();
+    const int outcome = importOutcome(path);
+    const long grown = peakResidentKiB() - before;
+    std::ofstream(out) << outcome << " " << (before < 0 ? -1 : grown) << "\n";
 }
 
 TEST_F(ImageFiles, HostilePngsTakeLittleMemory) {
-    // Peak memory beyond what the test had, for a picture of one pixel: a few MiB at most.
+    // Peak memory beyond what the importing process had, for a picture of one pixel: a few
+    // MiB at most.
     const long limitKiB = 8 * 1024;
     struct Hostile {
         const char* name;
@@ -654,28 +719,24 @@ TEST_F(ImageFiles, HostilePngsTakeLittleMemory) {
     for (const Hostile& c : cases) {
         const std::string path = hostile(std::string("images/") + c.name);
         ASSERT_TRUE(testutil::fileExists(path)) << path;
-        const ChildRun r = inChild([&] { return importOutcome(path); }, 10);
-        EXPECT_EQ(r.result, c.outcome) << c.name;
-        EXPECT_LT(r.grownKiB, limitKiB) << c.name;
+        const MeasuredImport m = importInFreshProcess(path, dir);
+        EXPECT_EQ(m.outcome, c.outcome) << c.name;
+        EXPECT_GE(m.grownKiB, 0) << c.name;
+        EXPECT_LT(m.grownKiB, limitKiB) << c.name;
     }
 
     // Text chunks that are whole and in the file are read past, not kept: six of 2 MB each.
-    // The file is made in a child too, so that the memory it took is not lying free in the
-    // heap of the child that imports it.
-    const ChildRun made = inChild([&] {
-        Bytes png = Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        png = concat(png, pngChunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0}));
-        for (int i = 0; i < 6; i++) png = concat(png, pngChunk("tEXt", concat(text("k"), Bytes(2 << 20, 'v'))));
-        // The one row (filter 0, grey 200) in a stored deflate block, with its Adler-32.
-        png = concat(png, pngChunk("IDAT", {0x78, 0x01, 0x01, 0x02, 0x00, 0xFD, 0xFF, 0x00, 200, 0x00, 0xCA, 0x00, 0xC9}));
-        png = concat(png, pngChunk("IEND", {}));
-        testutil::writeBytes(at("texts.png"), png);
-        return 0;
-    }, 30);
-    ASSERT_EQ(made.result, 0);
-    const ChildRun r = inChild([&] { return importOutcome(at("texts.png")); }, 10);
-    EXPECT_EQ(r.result, 1 + 200 * 1000);
-    EXPECT_LT(r.grownKiB, limitKiB);
+    Bytes png = Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png = concat(png, pngChunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0}));
+    for (int i = 0; i < 6; i++) png = concat(png, pngChunk("tEXt", concat(text("k"), Bytes(2 << 20, 'v'))));
+    // The one row (filter 0, grey 200) in a stored deflate block, with its Adler-32.
+    png = concat(png, pngChunk("IDAT", {0x78, 0x01, 0x01, 0x02, 0x00, 0xFD, 0xFF, 0x00, 200, 0x00, 0xCA, 0x00, 0xC9}));
+    png = concat(png, pngChunk("IEND", {}));
+    testutil::writeBytes(at("texts.png"), png);
+    const MeasuredImport m = importInFreshProcess(at("texts.png"), dir);
+    EXPECT_EQ(m.outcome, 1 + 200 * 1000);
+    EXPECT_GE(m.grownKiB, 0);
+    EXPECT_LT(m.grownKiB, limitKiB);
 }
 
 TEST_F(ImageFiles, TruncatedAndCorruptCompressedFilesAreRefused) {
