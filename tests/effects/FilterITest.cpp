@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -261,6 +262,46 @@ TEST(FilterIProcess, AspectMovesTheCorners) {
             const bool pass = std::abs(x) <= c.maxX && y <= c.maxY;
             EXPECT_EQ(gainAt(in, out, x, y), pass ? 1.0f : 0.0f) << x << ", " << y;
         });
+    }
+}
+
+TEST(FilterIProcess, EveryShapeTakesItsCornersFromTheAspect) {
+    // An odd width and a different height, and FREQXY away from 1 in both directions, so that
+    // each of the four corners sits at its own place: a corner taken on the wrong axis, FREQ2
+    // scaled the wrong way or a size taken for the other one moves the band edges. The
+    // corners are those of the settings: f / sqrt(FREQXY) across, f * sqrt(FREQXY) down,
+    // each rounded to single precision and kept within 0.001..1; the edges fall between the
+    // columns and rows (|x| / 82 and y / 48 never equal a corner here).
+    struct Case {
+        const char* shape;
+        int code;
+        float freq1, freq2, freqxy;
+    };
+    const Case cases[] = {
+        {"LowPass", FilterI::LOWPASS, 0.05f, 0.14f, 2.0f},
+        {"HighPass", FilterI::HIGHPASS, 0.04f, 0.09f, 0.3f},
+        {"BPFSquare", FilterI::BPF_SQUARE, 0.05f, 0.14f, 2.0f},
+        {"BPFSquare", FilterI::BPF_SQUARE, 0.09f, 0.04f, 0.3f},
+        {"BPFCorner", FilterI::BPF_CORNER, 0.05f, 0.14f, 2.0f},
+        {"BPFCorner", FilterI::BPF_CORNER, 0.04f, 0.09f, 0.3f},
+        {"Circle", FilterI::CIRCLE, 0.05f, 0.14f, 2.0f},
+        {"Sine", FilterI::SINE, 0.04f, 0.09f, 0.3f},
+    };
+    ImgFreq in;
+    fillRandom(in, 41, 24, 23);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shape) + " FREQXY " + std::to_string(c.freqxy));
+        const float r = static_cast<float>(std::sqrt(static_cast<double>(c.freqxy)));
+        auto corner = [](float f) { return std::min(std::max(f, 0.001f), 1.0f); };
+        const Corners k = {corner(c.freq1 / r), corner(c.freq1 * r), corner(c.freq2 / r),
+                           corner(c.freq2 * r)};
+        ImgFreq out;
+        runFilter(in, out,
+                  {{"FILTERTYPE", c.shape},
+                   {"FREQ1", std::to_string(c.freq1)},
+                   {"FREQ2", std::to_string(c.freq2)},
+                   {"FREQXY", std::to_string(c.freqxy)}});
+        expectShape(in, out, c.code, k);
     }
 }
 

@@ -212,6 +212,89 @@ TEST(PhaseChangeISpectrum, PowerAddsTheSquaredIndexTerms) {
     EXPECT_NEAR(std::atan2(im, re), 0.0, 1e-6);
 }
 
+// Linear and Power through the parameter list at angles whose sine and cosine differ in size
+// and sign, on an odd width and another height, so that the column term (sine) and the row
+// term (cosine) each show at columns of both signs and at rows above 0. The steps are
+// worked from the settings in double precision: Linear turns by 2 pi amount per index,
+// Power by 100^power amount; kx = sin(angle) A, ky = cos(angle) A.
+TEST(PhaseChangeISpectrum, RampsAtAnAngleThroughTheSettings) {
+    const double pi = 3.14159265358979;
+    struct Case {
+        const char* rule;
+        double amount, angle, power;
+    };
+    const Case cases[] = {
+        {"Linear", 0.3, 30, 1},    {"Linear", 0.3, -30, 1},     {"Linear", 0.15, 120, 1},
+        {"Power", 0.002, 30, 1.5}, {"Power", 2e-6, -30, 3},     {"Power", 2e-5, 150, 2.5},
+    };
+    const int nx = 7, ny = 6;
+    ImgFreq in;
+    fillRandom(in, nx, ny, 29);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + " angle " + std::to_string(c.angle) + " power " +
+                     std::to_string(c.power));
+        const bool linear = std::string(c.rule) == "Linear";
+        const std::string amount = std::to_string(c.amount), angle = std::to_string(c.angle);
+        ImgFreq s(in);
+        if (linear)
+            runPhase(s, {{"TYPEPHASE", "Linear"}, {"PHAMOUNTLIN", amount}, {"PHANGLELIN", angle}});
+        else
+            runPhase(s, {{"TYPEPHASE", "Power"},
+                         {"PHAMOUNTPOW", amount},
+                         {"PHANGLEPOW", angle},
+                         {"PHPOWPOW", std::to_string(c.power)}});
+        const double a = linear ? 2 * pi * c.amount : std::pow(100.0, c.power) * c.amount;
+        const double kx = std::sin(c.angle / 180 * pi) * a, ky = std::cos(c.angle / 180 * pi) * a;
+        forEachBin(in, [&](int x, int y) {
+            const double fx = static_cast<double>(x) / nx, fy = static_cast<double>(y) / ny;
+            const double wx = linear ? 1 : std::pow(std::fabs(fx), c.power);
+            const double wy = linear ? 1 : std::pow(fy, c.power);
+            float re, im;
+            in.get(x, y, re, im);
+            const std::complex<double> b(re, im);
+            const std::complex<double> want =
+                std::polar(std::abs(b), std::arg(b) + wx * x * kx + wy * y * ky);
+            // Phase and turn stay below 16 radians, where a float step is 1e-6; the caches of kx
+            // and ky are rounded to single precision, about 1e-7 of the turn.
+            s.get(x, y, re, im);
+            EXPECT_NEAR(re, want.real(), 1e-5) << x << ", " << y;
+            EXPECT_NEAR(im, want.imag(), 1e-5) << x << ", " << y;
+        });
+    }
+}
+
+// Randomize within 2 pi amount either way, with a draw of its own for each bin: the two
+// bins of a column pair, (x, y) and (-x, y), turn by different amounts.
+TEST(PhaseChangeISpectrum, RandomizeDrawsForEachBinApart) {
+    const double pi = 3.14159265358979;
+    const int nx = 9, ny = 6;
+    ImgFreq in;
+    fillRandom(in, nx, ny, 31);
+    ImgFreq s(in);
+    runPhase(s, {{"TYPEPHASE", "Randomize"}, {"PHAMOUNTRAND", "0.1"}});
+    auto turn = [&](int x, int y) {
+        float re, im;
+        in.get(x, y, re, im);
+        const std::complex<double> b(re, im);
+        s.get(x, y, re, im);
+        return std::arg(std::complex<double>(re, im) / b);
+    };
+    int up = 0, down = 0, pairs = 0, apart = 0;
+    forEachBin(in, [&](int x, int y) {
+        const double t = turn(x, y);
+        EXPECT_LE(std::fabs(t), 0.2 * pi + 1e-5) << x << ", " << y;
+        (t > 0 ? up : down)++;
+        if (x > 0) {
+            pairs++;
+            if (std::fabs(t - turn(-x, y)) > 1e-3) apart++;
+        }
+    });
+    // Chance alone breaks these with a probability below 1e-9.
+    EXPECT_GT(up, 0);
+    EXPECT_GT(down, 0);
+    EXPECT_GT(apart, pairs / 2);
+}
+
 // One bin's rule with the fields amount 0.7, kx 0.3, ky -1.1 and power 2, each value
 // worked by hand: a bin at column -3, row 2 of an 8 by 8 spectrum (fx -0.375, fy 0.25),
 // phase 0.5, relative magnitude 0.5, draw 0.75.
@@ -248,36 +331,56 @@ TEST(PhaseChangeISpectrum, EachRuleOfOneBin) {
 }
 
 // The pass hands every stored bin its own signed indices and frequencies: each bin, at a
-// column of either sign, in place and out of place, turns by the rule's formula.
+// column of either sign, in place and out of place, turns by the rule's formula. Power
+// runs with an even, an odd and a fractional exponent: only the last two tell |fx|^power
+// from fx^power, and only a power other than 2 shows that the exponent is read at all.
 TEST(PhaseChangeISpectrum, EveryBinTurnsByItsOwnIndices) {
     const int sizes[][2] = {{2, 2}, {5, 3}, {8, 6}, {7, 9}};
+    // What the rule sees of one bin: its phase, its magnitude over the strongest one, its
+    // signed indices and signed normalised frequencies.
+    struct Bin {
+        double p, rel;
+        int x, y;
+        double fx, fy;
+    };
     struct Rule {
         int code;
-        std::function<double(double p, int x, int y, double fx, double fy)> turn;
+        float power;
+        std::function<double(const Bin&)> turn;
+    };
+    const double pi = 3.14159265358979;
+    // amount 0.7, kx 0.3, ky -1.1; Power: |fy|^power (y ky) + |fx|^power (x kx).
+    auto power = [](double e) {
+        return [e](const Bin& b) {
+            return b.p + std::pow(std::fabs(b.fy), e) * (b.y * -1.1) +
+                   std::pow(std::fabs(b.fx), e) * (b.x * 0.3);
+        };
     };
     const std::vector<Rule> rules = {
-        {PhaseChangeI::MULTIPLY, [](double p, int, int, double, double) { return 0.7 * p; }},
-        {PhaseChangeI::REVERSE, [](double p, int, int, double, double) { return -p; }},
-        {PhaseChangeI::LINEAR,
-         [](double p, int x, int y, double, double) { return p + 0.3 * x - 1.1 * y; }},
-        {PhaseChangeI::POWER,
-         [](double p, int x, int y, double fx, double fy) {
-             return p + fx * fx * 0.3 * x - fy * fy * 1.1 * y;
-         }},
+        {PhaseChangeI::ADD, 1.0f, [](const Bin& b) { return b.p + 0.7; }},
+        {PhaseChangeI::MULTIPLY, 1.0f, [](const Bin& b) { return 0.7 * b.p; }},
+        {PhaseChangeI::AMPLITUDE, 1.0f, [pi](const Bin& b) { return b.p + 2 * 0.7 * b.rel * pi; }},
+        {PhaseChangeI::REVERSE, 1.0f, [](const Bin& b) { return -b.p; }},
+        {PhaseChangeI::LINEAR, 1.0f, [](const Bin& b) { return b.p + 0.3 * b.x - 1.1 * b.y; }},
+        {PhaseChangeI::POWER, 2.0f, power(2.0)},
+        {PhaseChangeI::POWER, 3.0f, power(3.0)},
+        {PhaseChangeI::POWER, 1.5f, power(1.5)},
     };
     for (const auto& sz : sizes) {
         const int nx = sz[0], ny = sz[1];
         ImgFreq in;
         fillRandom(in, nx, ny, 17);
+        const double peak = in.getMaxAmplitude();
         for (const Rule& r : rules) {
             for (bool inPlace : {false, true}) {
                 SCOPED_TRACE(std::to_string(nx) + "x" + std::to_string(ny) + " rule " +
-                             std::to_string(r.code) + (inPlace ? " in place" : ""));
+                             std::to_string(r.code) + " power " + std::to_string(r.power) +
+                             (inPlace ? " in place" : ""));
                 PhaseChangeI p;
                 p.amount = 0.7f;
                 p.kx = 0.3f;
                 p.ky = -1.1f;
-                p.power = 2.0f;
+                p.power = r.power;
                 ImgFreq out, same(in);
                 ImgFreq& got = inPlace ? same : out;
                 p.changePhases(inPlace ? same : in, got, r.code);
@@ -285,8 +388,9 @@ TEST(PhaseChangeISpectrum, EveryBinTurnsByItsOwnIndices) {
                     float re, im;
                     in.get(x, y, re, im);
                     const std::complex<double> b(re, im);
-                    const double q = r.turn(std::arg(b), x, y, static_cast<double>(x) / nx,
-                                            static_cast<double>(y) / ny);
+                    const double q = r.turn({std::arg(b), std::abs(b) / peak, x, y,
+                                             static_cast<double>(x) / nx,
+                                             static_cast<double>(y) / ny});
                     const std::complex<double> want = std::polar(std::abs(b), q);
                     got.get(x, y, re, im);
                     EXPECT_NEAR(re, want.real(), 1e-5) << x << ", " << y;

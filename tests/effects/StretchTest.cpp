@@ -70,12 +70,18 @@ const std::vector<Settings> kIdentities = {
     {{"TYPE", "Wobble"}, {"AMOUNT", "0"}, {"PHASE", "1"}},
 };
 
+// Each mapping with settings that differ between the axes, and each signed setting once
+// below 0, so that a sign dropped or an axis swapped moves the point read.
 const std::vector<Settings> kWarps = {
     {{"TYPE", "Stretch"}, {"STRETCHX", "1.7"}, {"STRETCHY", "0.6"}},
     {{"TYPE", "Move"}, {"MOVEX", "1.5"}, {"MOVEY", "-2.25"}},
     {{"TYPE", "Rotate"}, {"ANGLE", "30"}},
+    {{"TYPE", "Rotate"}, {"ANGLE", "-30"}},
     {{"TYPE", "Slant"}, {"SLANTX", "0.8"}, {"SLANTY", "-1.1"}},
+    {{"TYPE", "Slant"}, {"SLANTX", "-0.7"}, {"SLANTY", "0.9"}},
     {{"TYPE", "Wobble"}, {"AMOUNT", "2"}, {"WOBBLEX", "3"}, {"WOBBLEY", "1.5"}, {"PHASE", "0.4"}},
+    {{"TYPE", "Wobble"}, {"AMOUNT", "1.5"}, {"WOBBLEX", "2.5"}, {"WOBBLEY", "4"},
+     {"PHASE", "-1.2"}},
 };
 
 const int kSizes[][2] = {{8, 6}, {5, 7}, {1, 1}, {2, 3}, {16, 16}};
@@ -254,6 +260,51 @@ TEST(StretchIFProcess, StretchTwoDrawsTowardTheConstantBin) {
             EXPECT_EQ(r1, r0) << x << ", " << y;
             EXPECT_EQ(i1, i0) << x << ", " << y;
         }
+}
+
+TEST(StretchTwins, QuarterTurnsByHand) {
+    // Rotate reads (X cos a + Y sin a, Y cos a - X sin a): +90 degrees reads (Y, -X) and
+    // -90 reads (-Y, X). On 8 x 6 the spectrum's coordinates are its own signed column and
+    // row, and a source in a row below 0 reads nothing; the picture's are taken about the
+    // pixel (4, 3), so +90 reads pixel (y + 1, 7 - x) and -90 pixel (7 - y, x - 1).
+    // cos(pi/2) in single precision is about -4e-8, so a read leans that far toward a
+    // neighbour: 1e-6 covers it.
+    struct Case {
+        const char* angle;
+        int x, y;    // the output element
+        int sx, sy;  // the element it reads
+    };
+    const Case bins[] = {
+        {"90", -2, 1, 1, 2},  {"90", -1, 2, 2, 1},  {"90", 1, 1, 1, -1},
+        {"-90", 1, 2, -2, 1}, {"-90", 2, 1, -1, 2}, {"-90", -1, 1, -1, -1},
+    };
+    const Case pixels[] = {
+        {"90", 5, 4, 5, 2},  {"90", 3, 2, 3, 4},  {"90", 6, 3, 4, 1},
+        {"-90", 5, 4, 3, 4}, {"-90", 3, 2, 5, 2}, {"-90", 6, 3, 4, 5},
+    };
+    const int nx = 8, ny = 6;
+    ImgFreq spectrum;
+    fillRandom(spectrum, nx, ny, 12);
+    Img img;
+    fillRandom(img, nx, ny, 13);
+    for (const Case& c : bins) {
+        SCOPED_TRACE(std::string("spectrum ") + c.angle + " at " + std::to_string(c.x) + ", " +
+                     std::to_string(c.y));
+        ImgFreq out;
+        runStretch<StretchIF>(spectrum, out, {{"TYPE", "Rotate"}, {"ANGLE", c.angle}}, false);
+        float re, im, wantRe = 0.0f, wantIm = 0.0f;
+        if (c.sy >= 0) spectrum.get(c.sx, c.sy, wantRe, wantIm);
+        out.get(c.x, c.y, re, im);
+        EXPECT_NEAR(re, wantRe, 1e-6);
+        EXPECT_NEAR(im, wantIm, 1e-6);
+    }
+    for (const Case& c : pixels) {
+        SCOPED_TRACE(std::string("picture ") + c.angle + " at " + std::to_string(c.x) + ", " +
+                     std::to_string(c.y));
+        Img out;
+        runStretch<StretchI>(img, out, {{"TYPE", "Rotate"}, {"ANGLE", c.angle}}, false);
+        EXPECT_NEAR(out.get(c.x, c.y), img.get(c.sx, c.sy), 1e-6);
+    }
 }
 
 TEST(StretchTwins, EveryWarpReadsItsSourcePoint) {
