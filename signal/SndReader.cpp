@@ -4,6 +4,7 @@
 #include <audiofile.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -88,7 +89,13 @@ bool infoListFits(FILE* f, long long length, long long body, long long end) {
 // pairs. Samples per block that need more bytes than a block has make it decode memory
 // past the block; an odd count of samples after the header makes it write one sample past
 // its buffer. Coefficients the chunk does not hold it would take from memory never filled.
-// A block larger than its samples need is read whole, and may overrun the read buffer.
+// A block larger than its samples need is read whole, one block at a time, into a buffer
+// of max(1024, samples per block) frames of 16-bit samples: a block larger than that
+// overruns it. (Found by a sweep under valgrind and ASan: one and two channels, 2 to
+// 65,535 samples per block, blocks from the least their samples need through 2 bytes
+// either side of this bound and of 2048 bytes a channel to 64 bytes past it and 65,535,
+// read in requests of 999 and 1024 frames, and of 1 and 4096 at the bound. Every block
+// up to the bound decoded cleanly, as sox decodes it; every larger one overran.)
 const char* adpcmFormatProblem(FILE* f, long long body, long long size, bool bigEndian, AdpcmFormat& format) {
     unsigned char b[22] = {0};
     if (size < 2 || !readAt(f, body, b, size < 22 ? static_cast<size_t>(size) : 22)) return nullptr;
@@ -111,8 +118,7 @@ const char* adpcmFormatProblem(FILE* f, long long body, long long size, bool big
     if (ch < 1 || ch > 2) return "MS ADPCM with other than one or two channels";
     if (spb < 2 || (spb - 2) * ch % 2 != 0 || 7 * ch + (spb - 2) * ch / 2 > format.blockAlign)
         return "its MS ADPCM samples per block do not fit its blocks";
-    // The library reads each block whole into a buffer of 1024 frames of 16-bit samples.
-    if (format.blockAlign > 2048 * ch) return "its MS ADPCM blocks are larger than the library reads";
+    if (format.blockAlign > 2 * ch * std::max(1024ll, spb)) return "its MS ADPCM blocks are larger than the library reads";
     return nullptr;
 }
 

@@ -93,6 +93,7 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"wav-msadpcm-65535-per-block.wav", "MS ADPCM writes 2 bytes past its block buffer", false, {}, 0},
         {"wav-msadpcm-block-overrun.wav", "MS ADPCM decodes memory past each block", false, {}, 0},
         {"wav-msadpcm-block-beyond-buffer.wav", "MS ADPCM reads a block past its read buffer", false, {}, 0},
+        {"wav-msadpcm-block-past-bound.wav", "MS ADPCM reads a block 1 byte past its read buffer", false, {}, 0},
         {"flac-second-stream-info.flac", "the library believes a second one: 2e9 samples, 8 GB", false, {}, 0},
         {"wav-odd-list-no-pad.wav", "refused once: last chunk of odd size without pad", true, ramp16(), 8000},
         {"wav-rate-20mhz.wav", "refused once: a rate beyond 10 MHz", true, ramp16(), 20000000},
@@ -243,7 +244,8 @@ TEST(HostileSound, HeapContentsNeverReachTheSound) {
     std::vector<std::string> files;
     for (const char* name : {"flac-cut-in-first-frame.flac", "wav-msadpcm-predictor-9.wav",
                              "wav-msadpcm-block-overrun.wav", "wav-msadpcm-65535-per-block.wav",
-                             "wav-msadpcm-block-beyond-buffer.wav",
+                             "wav-msadpcm-block-beyond-buffer.wav", "wav-msadpcm-block-past-bound.wav",
+                             "wav-msadpcm-block-at-bound.wav",
                              "fuzz-flac-frames-beyond-data.flac", "wav-cut-short.wav"})
         files.push_back(fixture(name));
     for (const char* name : {"voc-type1.voc", "voc-type9.voc"}) {

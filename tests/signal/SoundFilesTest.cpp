@@ -264,3 +264,34 @@ TEST(SoundImport, CutAdpcmKeepsEveryCompleteBlock) {
         }
     }
 }
+
+// MS ADPCM blocks as large as the library can read: sox's at 192 kHz (4,352 bytes a
+// channel for 8,692 samples) and blocks of 2,036 samples padded to 4,072 bytes, 2 bytes a
+// sample. Each imports whole, as sox decodes it.
+TEST(SoundImport, LargeMsAdpcmBlocksDecodeAsSoxDecodesThem) {
+    TempDir dir;
+    struct Case {
+        std::string path;
+        int channels;
+        int frames;
+    };
+    const std::string mono = dir.path("mono.wav");
+    const std::string stereo = dir.path("stereo.wav");
+    mustRun("sox -D -n -r 192000 -c 1 -e ms-adpcm '" + mono + "' synth 1 sine 440");
+    mustRun("sox -D -n -r 192000 -c 2 -e ms-adpcm '" + stereo + "' synth 1 sine 440 sine 1234");
+    const std::vector<Case> cases = {
+        {mono, 1, 192000},
+        {stereo, 2, 192000},
+        {std::string(QUORVANE_SOURCE_DIR) + "/tests/fixtures/hostile/wav-msadpcm-block-at-bound.wav", 1, 4072},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::vector<int16_t> reference = soxSamples(c.path);
+        ASSERT_GE(reference.size(), static_cast<size_t>(c.frames) * c.channels);
+        Snd s;
+        ASSERT_TRUE(s.importSound(c.path, 0, 0));
+        ASSERT_EQ(s.getNx(), c.frames);
+        for (int i = 0; i < c.frames; i++)
+            ASSERT_EQ(s.get(i), static_cast<float>(reference[static_cast<size_t>(i) * c.channels] * SCALE)) << i;
+    }
+}
