@@ -18,6 +18,8 @@ struct Walk {
     unsigned maxBlock = 0;
     bool failed = false;     // a frame did not decode, or did not match the stream's header
     bool wrote = false;      // the last call decoded a good frame
+    bool otherShape = false; // a frame decoded, but not of the stream's shape
+    bool decodedAny = false; // a good frame has been decoded
     unsigned blockSize = 0;  // its samples per channel
     long long frameEnd = 0;  // where it ended
     long long sample = 0;    // and the number of its first sample
@@ -31,6 +33,14 @@ FLAC__StreamDecoderReadStatus onRead(const FLAC__StreamDecoder*, FLAC__byte buff
     Walk& w = walkOf(data);
     const long long left = w.length - w.pos;
     size_t n = *bytes;
+    // Once a frame has failed the good part is over; the decoder would otherwise search
+    // the rest of the stream for the next frame it can decode. Until a first frame has
+    // decoded it is fed a little at a time, so that after a failure it holds little more.
+    if (w.failed) {
+        *bytes = 0;
+        return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    }
+    if (!w.decodedAny && n > 256) n = 256;
     if (left <= 0) {
         *bytes = 0;
         return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
@@ -74,10 +84,12 @@ FLAC__StreamDecoderWriteStatus onWrite(const FLAC__StreamDecoder* d, const FLAC_
     FLAC__uint64 position = 0;
     if (w.failed || !w.haveInfo || h.channels != w.channels || h.bits_per_sample != w.bits ||
         h.blocksize > w.maxBlock || !FLAC__stream_decoder_get_decode_position(d, &position)) {
+        if (!w.failed) w.otherShape = true;
         w.failed = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
     w.wrote = true;
+    w.decodedAny = true;
     w.blockSize = h.blocksize;
     w.frameEnd = static_cast<long long>(position);
     w.sample = h.number_type == FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER
@@ -163,6 +175,7 @@ bool FlacScan::run(const Reader& read, long long length) {
     frames = 0;
     end = 0;
     firstSample = 0;
+    otherShape = false;
     error.clear();
     std::unique_ptr<FLAC__StreamDecoder, DecoderDeleter> d(FLAC__stream_decoder_new());
     if (!d) {
@@ -201,6 +214,7 @@ bool FlacScan::run(const Reader& read, long long length) {
         if (frames > 0x7FFFFFFFll) break;
         if (FLAC__stream_decoder_get_state(d.get()) == FLAC__STREAM_DECODER_END_OF_STREAM) break;
     }
+    otherShape = w.otherShape;
     FLAC__stream_decoder_finish(d.get());
     return true;
 }

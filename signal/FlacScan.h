@@ -24,5 +24,6 @@ public:
     long long frames = 0;       // samples per channel in the frames that decode
     long long end = 0;          // the byte just past the last frame that decodes
     long long firstSample = 0;  // the number of the first sample of the first of them
+    bool otherShape = false;    // the good part ends at a frame that decodes, of another shape
     std::string error;
 };

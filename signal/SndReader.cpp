@@ -39,8 +39,8 @@ const int MAX_BLIND_STEPS = 1 << 17;
 // More chunks than any real file has; a walk that needs more is refused rather than slow.
 const int MAX_CHUNKS = 100000;
 // Frame headers tried in turn where the frames of a FLAC stream do not follow its metadata.
-// Past the first frame's own header few bytes of real files pass for one.
-const int MAX_FLAC_TRIES = 256;
+// Few bytes of real files other than frame headers pass for one.
+const int MAX_FLAC_TRIES = 64;
 
 bool readAt(FILE* f, long long offset, unsigned char* out, size_t n) {
     if (offset < 0 || fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
@@ -420,6 +420,7 @@ const char* showDecodableFlac(Source& s, long long& announced, long long& presen
     const bool headerRead = scan.run(shown, s.length);
     FlacScan later;
     bool recovered = false;
+    bool framesFollow = scan.otherShape;
     int tries = 0;
     for (long long at = streamInfoEnd; scan.frames == 0 && !recovered && tries < MAX_FLAC_TRIES; at++, tries++) {
         at = FlacScan::findFrameHeader(inFile, at, fileLength);
@@ -431,11 +432,13 @@ const char* showDecodableFlac(Source& s, long long& announced, long long& presen
         std::memcpy(s.patch, info + 4, sizeof s.patch);
         s.patch[0] |= 0x80;  // the last metadata block
         recovered = later.run(shown, s.length) && later.frames > 0;
+        framesFollow = framesFollow || later.otherShape;
     }
     if (recovered) {
         scan = later;
     } else {
         if (tries == MAX_FLAC_TRIES) return "none of the first FLAC frame headers after its metadata decodes";
+        if (framesFollow) return "its FLAC frames are not of the shape its stream info gives";
         s.skipAt = -1;
         s.patchAt = 4;
         std::memcpy(s.patch, info + 4, sizeof s.patch);
