@@ -520,8 +520,8 @@ bool SndReader::open(const std::string& path) {
         if (h == AF_NULL_FILEHANDLE) return false;
     }
     // A FLAC stream info's count of 0 means "unknown": the stream is as long as its frames.
-    long long announced = afGetFrameCount(h, AF_DEFAULT_TRACK);
-    if (flac) announced = flacAnnounced > 0 ? flacAnnounced : present;
+    const long long announced =
+        !flac ? afGetFrameCount(h, AF_DEFAULT_TRACK) : flacAnnounced > 0 ? flacAnnounced : present;
     long long length = present;
     if (announced >= 0 && announced <= present) {
         length = present = announced;
