@@ -19,7 +19,7 @@ struct Walk {
     bool failed = false;     // a frame did not decode, or did not match the stream's header
     bool wrote = false;      // the last call decoded a good frame
     bool otherShape = false; // a frame decoded, but not of the stream's shape
-    bool decodedAny = false; // a good frame has been decoded
+    bool beforeFirstFrame = true;  // no frame has decoded yet
     unsigned blockSize = 0;  // its samples per channel
     long long frameEnd = 0;  // where it ended
     long long sample = 0;    // and the number of its first sample
@@ -35,12 +35,13 @@ FLAC__StreamDecoderReadStatus onRead(const FLAC__StreamDecoder*, FLAC__byte buff
     size_t n = *bytes;
     // Once a frame has failed the good part is over; the decoder would otherwise search
     // the rest of the stream for the next frame it can decode. Until a first frame has
-    // decoded it is fed a little at a time, so that after a failure it holds little more.
+    // decoded it is fed a little at a time (the metadata too: it buffers what it is given),
+    // so that after a failure there it holds little more to search.
     if (w.failed) {
         *bytes = 0;
         return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
     }
-    if (!w.decodedAny && n > 256) n = 256;
+    if (w.beforeFirstFrame && n > 256) n = 256;
     if (left <= 0) {
         *bytes = 0;
         return FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
@@ -89,7 +90,7 @@ FLAC__StreamDecoderWriteStatus onWrite(const FLAC__StreamDecoder* d, const FLAC_
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
     w.wrote = true;
-    w.decodedAny = true;
+    w.beforeFirstFrame = false;
     w.blockSize = h.blocksize;
     w.frameEnd = static_cast<long long>(position);
     w.sample = h.number_type == FLAC__FRAME_NUMBER_TYPE_SAMPLE_NUMBER
