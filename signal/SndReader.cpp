@@ -14,9 +14,10 @@
 #include "signal/InputFile.h"
 
 // The file as the library reads it: the bytes of the opened file up to `length`, with a
-// few of them replaced (a FLAC stream's sample count) where the file's own are not true,
-// and from `skipAt` on the bytes `skip` further into the file (the frames of a FLAC stream
-// after junk the library cannot read past).
+// few of them replaced (a FLAC stream's sample count, and whether its stream info is the
+// last metadata) where the file's own are not true, and from `skipAt` on the bytes `skip`
+// further into the file (the frames of a FLAC stream after junk the library cannot read
+// past).
 struct SndReader::Source {
     InputFile file;
     long long length = 0;
@@ -416,6 +417,9 @@ const char* showDecodableFlac(Source& s, long long& announced, long long& presen
         const long long got = sourceBytes(s, at, out, n);
         return got > 0 ? static_cast<size_t>(got) : size_t(0);
     };
+    // The stream info up to its total, as the file has it until told otherwise.
+    s.patchAt = 4;
+    std::memcpy(s.patch, info + 4, sizeof s.patch);
     FlacScan scan;
     const bool headerRead = scan.run(shown, s.length);
     FlacScan later;
@@ -428,9 +432,7 @@ const char* showDecodableFlac(Source& s, long long& announced, long long& presen
         s.skipAt = streamInfoEnd;
         s.skip = at - streamInfoEnd;
         s.length = fileLength - s.skip;
-        s.patchAt = 4;
-        std::memcpy(s.patch, info + 4, sizeof s.patch);
-        s.patch[0] |= 0x80;  // the last metadata block
+        s.patch[0] = info[4] | 0x80;  // the last metadata block
         recovered = later.run(shown, s.length) && later.frames > 0;
         framesFollow = framesFollow || later.otherShape;
     }
@@ -440,8 +442,7 @@ const char* showDecodableFlac(Source& s, long long& announced, long long& presen
         if (tries == MAX_FLAC_TRIES) return "none of the first FLAC frame headers after its metadata decodes";
         if (framesFollow) return "its FLAC frames are not of the shape its stream info gives";
         s.skipAt = -1;
-        s.patchAt = 4;
-        std::memcpy(s.patch, info + 4, sizeof s.patch);
+        s.patch[0] = info[4];
         s.length = fileLength;
         if (!headerRead) return "its FLAC header cannot be read";
         if (secondInfo) return "it has a second FLAC stream info";

@@ -98,6 +98,7 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"flac-starts-at-second-frame.flac", "the library hands back samples it never wrote", false, {}, 0},
         {"flac-first-frame-damaged.flac", "imported as an empty sound; its first samples are lost", false, {}, 0},
         {"flac-frames-deeper-than-stream-info.flac", "imported as an empty sound; 24-bit frames, 16 in its info", false, {}, 0},
+        {"flac-false-frame-headers.flac", "each header tried in turn: minutes for megabytes of them", false, {}, 0},
         {"wav-odd-list-no-pad.wav", "refused once: last chunk of odd size without pad", true, ramp16(), 8000},
         {"wav-rate-20mhz.wav", "refused once: a rate beyond 10 MHz", true, ramp16(), 20000000},
         {"voc-type1.voc", "honest, the old sound block", true, unsigned8, 10989},
