@@ -126,7 +126,8 @@ const char* adpcmFormatProblem(FILE* f, long long body, long long size, bool big
     if (ch < 1 || ch > 2) return "MS ADPCM with other than one or two channels";
     if (spb < 2 || (spb - 2) * ch % 2 != 0 || 7 * ch + (spb - 2) * ch / 2 > format.blockAlign)
         return "its MS ADPCM samples per block do not fit its blocks";
-    if (format.blockAlign > 2 * ch * std::max(1024ll, spb)) return "its MS ADPCM blocks are larger than the library reads";
+    if (format.blockAlign > 2 * ch * std::max(1024ll, spb))
+        return "its MS ADPCM blocks are larger than the library reads";
     return nullptr;
 }
 
@@ -323,8 +324,10 @@ long long sourceBytes(const Source& s, long long from, unsigned char* out, size_
         const long long at = from + static_cast<long long>(got);
         size_t part = n - got;
         long long fileAt = at;
-        if (s.skipAt >= 0 && at >= s.skipAt) fileAt = at + s.skip;
-        else if (s.skipAt >= 0 && static_cast<long long>(part) > s.skipAt - at) part = static_cast<size_t>(s.skipAt - at);
+        if (s.skipAt >= 0 && at >= s.skipAt)
+            fileAt = at + s.skip;
+        else if (s.skipAt >= 0 && static_cast<long long>(part) > s.skipAt - at)
+            part = static_cast<size_t>(s.skipAt - at);  // up to the seam, then on from its far side
         if (fseeko(f, static_cast<off_t>(fileAt), SEEK_SET) != 0) return got > 0 ? static_cast<long long>(got) : -1;
         const size_t read = fread(out + got, 1, part, f);
         got += read;
