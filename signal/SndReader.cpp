@@ -4,6 +4,7 @@
 #include <audiofile.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,13 +14,18 @@
 #include "signal/InputFile.h"
 
 // The file as the library reads it: the bytes of the opened file up to `length`, with a
-// few of them replaced (a FLAC stream's sample count) where the file's own are not true.
+// few of them replaced (a FLAC stream's sample count, and whether its stream info is the
+// last metadata) where the file's own are not true, and from `skipAt` on the bytes `skip`
+// further into the file (the frames of a FLAC stream after junk the library cannot read
+// past).
 struct SndReader::Source {
     InputFile file;
     long long length = 0;
     long long pos = 0;
     long long patchAt = -1;
-    unsigned char patch[5] = {0};
+    unsigned char patch[22] = {0};
+    long long skipAt = -1;
+    long long skip = 0;
 };
 
 namespace {
@@ -33,6 +39,9 @@ using Source = SndReader::Source;
 const int MAX_BLIND_STEPS = 1 << 17;
 // More chunks than any real file has; a walk that needs more is refused rather than slow.
 const int MAX_CHUNKS = 100000;
+// Frame headers tried in turn where the frames of a FLAC stream do not follow its metadata.
+// Few bytes of real files other than frame headers pass for one.
+const int MAX_FLAC_TRIES = 64;
 
 bool readAt(FILE* f, long long offset, unsigned char* out, size_t n) {
     if (offset < 0 || fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
@@ -88,7 +97,13 @@ bool infoListFits(FILE* f, long long length, long long body, long long end) {
 // pairs. Samples per block that need more bytes than a block has make it decode memory
 // past the block; an odd count of samples after the header makes it write one sample past
 // its buffer. Coefficients the chunk does not hold it would take from memory never filled.
-// A block larger than its samples need is read whole, and may overrun the read buffer.
+// A block larger than its samples need is read whole, one block at a time, into a buffer
+// of max(1024, samples per block) frames of 16-bit samples: a block larger than that
+// overruns it. (Found by a sweep under valgrind and ASan: one and two channels, 2 to
+// 65,535 samples per block, blocks from the least their samples need through 2 bytes
+// either side of this bound and of 2048 bytes a channel to 64 bytes past it and 65,535,
+// read in requests of 999 and 1024 frames, and of 1 and 4096 at the bound. Every block
+// up to the bound decoded cleanly, as sox decodes it; every larger one overran.)
 const char* adpcmFormatProblem(FILE* f, long long body, long long size, bool bigEndian, AdpcmFormat& format) {
     unsigned char b[22] = {0};
     if (size < 2 || !readAt(f, body, b, size < 22 ? static_cast<size_t>(size) : 22)) return nullptr;
@@ -111,8 +126,8 @@ const char* adpcmFormatProblem(FILE* f, long long body, long long size, bool big
     if (ch < 1 || ch > 2) return "MS ADPCM with other than one or two channels";
     if (spb < 2 || (spb - 2) * ch % 2 != 0 || 7 * ch + (spb - 2) * ch / 2 > format.blockAlign)
         return "its MS ADPCM samples per block do not fit its blocks";
-    // The library reads each block whole into a buffer of 1024 frames of 16-bit samples.
-    if (format.blockAlign > 2048 * ch) return "its MS ADPCM blocks are larger than the library reads";
+    if (format.blockAlign > 2 * ch * std::max(1024ll, spb))
+        return "its MS ADPCM blocks are larger than the library reads";
     return nullptr;
 }
 
@@ -299,19 +314,36 @@ long long mostFramesDecodable(AFfilehandle h, long long length, int channels) {
     return avail * 4096 / channels;
 }
 
-ssize_t sourceRead(AFvirtualfile* vf, void* data, size_t n) {
-    Source& s = *static_cast<Source*>(vf->closure);
-    if (s.pos < 0 || s.pos >= s.length) return 0;
-    if (static_cast<long long>(n) > s.length - s.pos) n = static_cast<size_t>(s.length - s.pos);
+// Up to n bytes of what the library sees from `from` on; -1 when the file cannot be read.
+long long sourceBytes(const Source& s, long long from, unsigned char* out, size_t n) {
+    if (from < 0 || from >= s.length) return 0;
+    if (static_cast<long long>(n) > s.length - from) n = static_cast<size_t>(s.length - from);
     FILE* f = s.file.get();
-    if (fseeko(f, static_cast<off_t>(s.pos), SEEK_SET) != 0) return -1;
-    const size_t got = fread(data, 1, n, f);
-    unsigned char* out = static_cast<unsigned char*>(data);
+    size_t got = 0;
+    while (got < n) {
+        const long long at = from + static_cast<long long>(got);
+        size_t part = n - got;
+        long long fileAt = at;
+        if (s.skipAt >= 0 && at >= s.skipAt)
+            fileAt = at + s.skip;
+        else if (s.skipAt >= 0 && static_cast<long long>(part) > s.skipAt - at)
+            part = static_cast<size_t>(s.skipAt - at);  // up to the seam, then on from its far side
+        if (fseeko(f, static_cast<off_t>(fileAt), SEEK_SET) != 0) return got > 0 ? static_cast<long long>(got) : -1;
+        const size_t read = fread(out + got, 1, part, f);
+        got += read;
+        if (read < part) break;
+    }
     for (long long i = 0; s.patchAt >= 0 && i < static_cast<long long>(sizeof s.patch); i++) {
-        const long long at = s.patchAt + i - s.pos;
+        const long long at = s.patchAt + i - from;
         if (at >= 0 && at < static_cast<long long>(got)) out[at] = s.patch[i];
     }
-    s.pos += static_cast<long long>(got);
+    return static_cast<long long>(got);
+}
+
+ssize_t sourceRead(AFvirtualfile* vf, void* data, size_t n) {
+    Source& s = *static_cast<Source*>(vf->closure);
+    const long long got = sourceBytes(s, s.pos, static_cast<unsigned char*>(data), n);
+    if (got > 0) s.pos += got;
     return static_cast<ssize_t>(got);
 }
 
@@ -352,30 +384,78 @@ AFfilehandle openSource(Source& s) {
     return afOpenVirtualFile(vf, "r", nullptr);
 }
 
-// Only the frames of a FLAC stream that decode, with their true count in the stream info
-// (which may say 0, "unknown", or anything else): the library then reads exactly those.
-const char* showDecodableFlac(Source& s) {
+// A FLAC stream as the library is shown it: only the frames that decode, with their true
+// count in the stream info (which may say 0, "unknown", or anything else), so that the
+// library reads exactly those. `announced` is the stream info's own count and `present`
+// the samples of those frames.
+//
+// Where no frame decodes right after the metadata, frames may still follow: after junk, or
+// after a metadata length that is wrong. The library cannot find them itself (it gives
+// back nothing), so it is shown the stream info alone, as the last metadata, followed by
+// the frames from the first header on that decodes. The library can only begin a stream
+// at its first sample, so frames that follow one that is lost are refused.
+const char* showDecodableFlac(Source& s, long long& announced, long long& present) {
     FILE* f = s.file.get();
+    const long long streamInfoEnd = 42;
     unsigned char info[26];
     if (!readAt(f, 0, info, sizeof info) || (info[4] & 0x7f) != 0 || getUnsigned(info + 5, 3, true) != 34)
         return "its FLAC stream info is missing";
+    // The 36-bit total: the low 4 bits of byte 21, then bytes 22..25.
+    announced = static_cast<long long>(info[21] & 0x0f) << 32 | static_cast<long long>(getUnsigned(info + 22, 4, true));
     // The library takes the last stream info it meets; the format allows only the first.
+    bool secondInfo = false;
     long long pos = 4;
     for (int n = 0; n <= MAX_CHUNKS; n++) {
         unsigned char b[4];
         if (!readAt(f, pos, b, 4)) break;
-        if ((b[0] & 0x7f) == 0 && pos != 4) return "it has a second FLAC stream info";
+        if ((b[0] & 0x7f) == 0 && pos != 4) secondInfo = true;
         pos += 4 + static_cast<long long>(getUnsigned(b + 1, 3, true));
         if (b[0] & 0x80) break;
     }
+    const long long fileLength = s.length;
+    const FlacScan::Reader inFile = [f](long long at, unsigned char* out, size_t n) {
+        return at >= 0 && fseeko(f, static_cast<off_t>(at), SEEK_SET) == 0 ? fread(out, 1, n, f) : size_t(0);
+    };
+    const FlacScan::Reader shown = [&s](long long at, unsigned char* out, size_t n) {
+        const long long got = sourceBytes(s, at, out, n);
+        return got > 0 ? static_cast<size_t>(got) : size_t(0);
+    };
+    // The stream info up to its total, as the file has it until told otherwise.
+    s.patchAt = 4;
+    std::memcpy(s.patch, info + 4, sizeof s.patch);
     FlacScan scan;
-    if (!scan.run(f, s.length)) return "its FLAC header cannot be read";
+    const bool headerRead = scan.run(shown, s.length);
+    FlacScan later;
+    bool recovered = false;
+    bool framesFollow = scan.otherShape;
+    int tries = 0;
+    for (long long at = streamInfoEnd; scan.frames == 0 && !recovered && tries < MAX_FLAC_TRIES; at++, tries++) {
+        at = FlacScan::findFrameHeader(inFile, at, fileLength);
+        if (at < 0) break;
+        s.skipAt = streamInfoEnd;
+        s.skip = at - streamInfoEnd;
+        s.length = fileLength - s.skip;
+        s.patch[0] = info[4] | 0x80;  // the last metadata block
+        recovered = later.run(shown, s.length) && later.frames > 0;
+        framesFollow = framesFollow || later.otherShape;
+    }
+    if (recovered) {
+        scan = later;
+    } else {
+        if (tries == MAX_FLAC_TRIES) return "none of the first FLAC frame headers after its metadata decodes";
+        if (framesFollow) return "its FLAC frames are not of the shape its stream info gives";
+        s.skipAt = -1;
+        s.patch[0] = info[4];
+        s.length = fileLength;
+        if (!headerRead) return "its FLAC header cannot be read";
+        if (secondInfo) return "it has a second FLAC stream info";
+    }
+    if (scan.frames > 0 && scan.firstSample != 0) return "its FLAC frames do not begin at its first sample";
     if (scan.frames > 0x7FFFFFFFll) return "it holds more samples than a sound can";
+    present = scan.frames;
     s.length = scan.end;
-    // The 36-bit total: the low 4 bits of byte 21, then bytes 22..25.
-    s.patchAt = 21;
-    s.patch[0] = static_cast<unsigned char>((info[21] & 0xf0) | ((scan.frames >> 32) & 0x0f));
-    for (int i = 0; i < 4; i++) s.patch[1 + i] = static_cast<unsigned char>(scan.frames >> (24 - 8 * i));
+    s.patch[17] = static_cast<unsigned char>((info[21] & 0xf0) | ((scan.frames >> 32) & 0x0f));
+    for (int i = 0; i < 4; i++) s.patch[18 + i] = static_cast<unsigned char>(scan.frames >> (24 - 8 * i));
     return nullptr;
 }
 
@@ -413,7 +493,9 @@ bool SndReader::open(const std::string& path) {
     const char* problem = headerProblem(f, s.length, format);
     unsigned char magic[4] = {0};
     const bool flac = !problem && readAt(f, 0, magic, 4) && sameTag(magic, "fLaC");
-    if (flac) problem = showDecodableFlac(s);
+    long long flacAnnounced = 0;
+    long long flacPresent = 0;
+    if (flac) problem = showDecodableFlac(s, flacAnnounced, flacPresent);
     if (problem) return refuse(path, problem);
 
     AFfilehandle h = openSource(s);
@@ -426,7 +508,7 @@ bool SndReader::open(const std::string& path) {
         afCloseFile(h);
         return refuse(path, problem);
     }
-    long long present = flac ? afGetFrameCount(h, AF_DEFAULT_TRACK) : framesPresentIn(h, f, s.length, ch, format);
+    long long present = flac ? flacPresent : framesPresentIn(h, f, s.length, ch, format);
     if (present < 0) {
         // Only decoding tells: count what the library delivers, then start again.
         const long long most = mostFramesDecodable(h, s.length, ch);
@@ -441,7 +523,9 @@ bool SndReader::open(const std::string& path) {
         h = openSource(s);
         if (h == AF_NULL_FILEHANDLE) return false;
     }
-    const long long announced = afGetFrameCount(h, AF_DEFAULT_TRACK);
+    // A FLAC stream info's count of 0 means "unknown": the stream is as long as its frames.
+    const long long announced =
+        !flac ? afGetFrameCount(h, AF_DEFAULT_TRACK) : flacAnnounced > 0 ? flacAnnounced : present;
     long long length = present;
     if (announced >= 0 && announced <= present) {
         length = present = announced;

@@ -19,7 +19,8 @@
 //
 // The length is what the file really holds where the library would otherwise believe its
 // header: a FLAC stream is decoded once by libFLAC and the library is shown only the frames
-// that decode, with their true count; ADPCM data counts its complete blocks, up to the
+// that decode, with their true count (also where they follow junk), and its stream info's
+// count is what its header announces; ADPCM data counts its complete blocks, up to the
 // first block the library cannot decode. A header announcing more than that keeps its
 // length when the missing part is bounded (no more than the frames present, or
 // KEPT_MISSING_FRAMES): reads stop at the frames present and the rest of the sound stays

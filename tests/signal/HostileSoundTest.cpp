@@ -93,7 +93,12 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"wav-msadpcm-65535-per-block.wav", "MS ADPCM writes 2 bytes past its block buffer", false, {}, 0},
         {"wav-msadpcm-block-overrun.wav", "MS ADPCM decodes memory past each block", false, {}, 0},
         {"wav-msadpcm-block-beyond-buffer.wav", "MS ADPCM reads a block past its read buffer", false, {}, 0},
+        {"wav-msadpcm-block-past-bound.wav", "MS ADPCM reads a block 1 byte past its read buffer", false, {}, 0},
         {"flac-second-stream-info.flac", "the library believes a second one: 2e9 samples, 8 GB", false, {}, 0},
+        {"flac-starts-at-second-frame.flac", "the library hands back samples it never wrote", false, {}, 0},
+        {"flac-first-frame-damaged.flac", "imported as an empty sound; its first samples are lost", false, {}, 0},
+        {"flac-frames-deeper-than-stream-info.flac", "imported as an empty sound; 24-bit frames, 16 in its info", false, {}, 0},
+        {"flac-false-frame-headers.flac", "each header tried in turn: minutes for megabytes of them", false, {}, 0},
         {"wav-odd-list-no-pad.wav", "refused once: last chunk of odd size without pad", true, ramp16(), 8000},
         {"wav-rate-20mhz.wav", "refused once: a rate beyond 10 MHz", true, ramp16(), 20000000},
         {"voc-type1.voc", "honest, the old sound block", true, unsigned8, 10989},
@@ -144,7 +149,8 @@ TEST(HostileSound, ReaderReportsOnlyWhatTheFileCanHold) {
 }
 
 // The length a sound gets: what the stream really decodes to, or the header's count where
-// the part of it that is missing is bounded.
+// the part of it that is missing is bounded. A FLAC stream's frames count also where they
+// follow junk or a metadata length that is wrong.
 TEST(HostileSound, LengthsAreWhatTheFileHolds) {
     struct Length {
         const char* file;
@@ -156,7 +162,14 @@ TEST(HostileSound, LengthsAreWhatTheFileHolds) {
         {"flac-tone.flac", "9,600 samples, honest", 9600, 9600},
         {"flac-claims-2e9.flac", "2e9 samples in 5 KB", 9600, 9600},
         {"flac-length-unknown.flac", "0 samples: unknown", 9600, 9600},
-        {"flac-cut-in-first-frame.flac", "9,600, and 10 bytes of the first frame", 0, 0},
+        {"flac-total-short.flac", "5,000 samples, 9,600 in its frames", 5000, 5000},
+        {"flac-cut-in-first-frame.flac", "9,600, and 10 bytes of the first frame", 9600, 0},
+        {"flac-cut-in-second-frame.flac", "9,600, and 10 bytes of the second frame", 9600, 4096},
+        {"flac-cut-length-unknown.flac", "unknown, and 10 bytes of the second frame", 4096, 4096},
+        {"flac-junk-before-frames.flac", "9,600 after 16 bytes of junk", 9600, 9600},
+        {"flac-seektable-length-short.flac", "9,600 after a seek table 16 bytes short", 9600, 9600},
+        {"flac-comment-length-long.flac", "9,600 after a comment 16 bytes long", 9600, 9600},
+        {"flac-comment-short-total-beyond.flac", "2^32 + 9,600 after a comment 16 bytes short", 9600, 9600},
         {"fuzz-flac-frames-beyond-data.flac", "59 M frames of 8 channels in 7 KB", 0, 0},
         {"wav-cut-short.wav", "64 frames, 20 there", 64, 20},
         {"wav-frames-2g.wav", "2^31 frames in 60 bytes", 16, 16},
@@ -178,7 +191,7 @@ TEST(HostileSound, LengthsAreWhatTheFileHolds) {
         EXPECT_LT(lastSound, c.present);
         EXPECT_GE(lastSound, c.present - 8);  // a tone may pass through 0 at its end
         if (std::string(c.file).rfind("flac-", 0) == 0) {
-            for (int i = 0; i < s.getNx(); i++) ASSERT_EQ(s.get(i), tone.get(i)) << i;
+            for (int i = 0; i < c.present; i++) ASSERT_EQ(s.get(i), tone.get(i)) << i;
         }
     }
 }
@@ -241,9 +254,13 @@ TEST(HostileSoundChild, WriteImport) {
 TEST(HostileSound, HeapContentsNeverReachTheSound) {
     testutil::TempDir dir;
     std::vector<std::string> files;
-    for (const char* name : {"flac-cut-in-first-frame.flac", "wav-msadpcm-predictor-9.wav",
+    for (const char* name : {"flac-cut-in-first-frame.flac", "flac-cut-in-second-frame.flac",
+                             "flac-junk-before-frames.flac", "flac-comment-length-long.flac",
+                             "flac-starts-at-second-frame.flac", "flac-first-frame-damaged.flac",
+                             "wav-msadpcm-predictor-9.wav",
                              "wav-msadpcm-block-overrun.wav", "wav-msadpcm-65535-per-block.wav",
-                             "wav-msadpcm-block-beyond-buffer.wav",
+                             "wav-msadpcm-block-beyond-buffer.wav", "wav-msadpcm-block-past-bound.wav",
+                             "wav-msadpcm-block-at-bound.wav",
                              "fuzz-flac-frames-beyond-data.flac", "wav-cut-short.wav"})
         files.push_back(fixture(name));
     for (const char* name : {"voc-type1.voc", "voc-type9.voc"}) {
@@ -304,6 +321,7 @@ TEST(HostileSound, EveryRefusalSaysWhy) {
         {"/dev/null", false},
         {fixture("wav-msadpcm-65535-per-block.wav"), false},
         {fixture("aiff-rate-nan.aiff"), false},
+        {fixture("flac-first-frame-damaged.flac"), false},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.path);

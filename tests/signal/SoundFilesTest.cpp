@@ -264,3 +264,73 @@ TEST(SoundImport, CutAdpcmKeepsEveryCompleteBlock) {
         }
     }
 }
+
+// MS ADPCM blocks as large as the library can read: sox's at 192 kHz (4,352 bytes a
+// channel for 8,692 samples) and blocks of 2,036 samples padded to 4,072 bytes, 2 bytes a
+// sample. Each imports whole, as sox decodes it.
+TEST(SoundImport, LargeMsAdpcmBlocksDecodeAsSoxDecodesThem) {
+    TempDir dir;
+    struct Case {
+        std::string path;
+        int channels;
+        int frames;
+    };
+    const std::string mono = dir.path("mono.wav");
+    const std::string stereo = dir.path("stereo.wav");
+    mustRun("sox -D -n -r 192000 -c 1 -e ms-adpcm '" + mono + "' synth 1 sine 440");
+    mustRun("sox -D -n -r 192000 -c 2 -e ms-adpcm '" + stereo + "' synth 1 sine 440 sine 1234");
+    const std::vector<Case> cases = {
+        {mono, 1, 192000},
+        {stereo, 2, 192000},
+        {std::string(QUORVANE_SOURCE_DIR) + "/tests/fixtures/hostile/wav-msadpcm-block-at-bound.wav", 1, 4072},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::vector<int16_t> reference = soxSamples(c.path);
+        ASSERT_GE(reference.size(), static_cast<size_t>(c.frames) * c.channels);
+        Snd s;
+        ASSERT_TRUE(s.importSound(c.path, 0, 0));
+        ASSERT_EQ(s.getNx(), c.frames);
+        for (int i = 0; i < c.frames; i++)
+            ASSERT_EQ(s.get(i), static_cast<float>(reference[static_cast<size_t>(i) * c.channels] * SCALE)) << i;
+    }
+}
+
+// A download cut short keeps the length its header announces, FLAC as every other format:
+// sox decodes the frames present (for FLAC the frames before the cut; 0.3 s is 13,230
+// samples in frames of 4,096), the rest is silent, unless the missing part is larger than
+// both what is there and 65,536 frames: then the sound is as long as what is there.
+TEST(SoundImport, CutFilesKeepTheirAnnouncedLengthWithinTheBound) {
+    TempDir dir;
+    struct Case {
+        const char* type;
+        const char* seconds;
+        int percent;  // of the file's bytes kept
+        int nx;       // -1: as long as what decodes
+        int decoded;  // -1: whatever sox decodes
+    };
+    const Case cases[] = {
+        {"flac", "0.3", 60, 13230, 4096}, {"flac", "0.3", 30, 13230, 0},     {"flac", "2", 30, 88200, 24576},
+        {"flac", "3", 30, -1, 36864},     {"wav", "0.3", 30, 13230, -1},     {"aiff", "0.3", 60, 13230, -1},
+        {"wav", "3", 30, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " of " + c.seconds + " s cut to " + std::to_string(c.percent) + " %");
+        const std::string whole = dir.path(std::string("whole.") + c.type);
+        mustRun("sox -R -n -r 44100 -b 16 -c 1 '" + whole + "' synth " + c.seconds + " sine 440 vol 0.5");
+        const std::vector<unsigned char> bytes = testutil::readBytes(whole);
+        const std::string cut = dir.path(std::string("cut.") + c.type);
+        testutil::writeBytes(cut, std::vector<unsigned char>(bytes.begin(), bytes.begin() + bytes.size() * c.percent / 100));
+        const std::vector<int16_t> reference = soxSamples(cut);
+        if (c.decoded >= 0) {
+            ASSERT_EQ(reference.size(), static_cast<size_t>(c.decoded));
+        }
+        Snd s;
+        ASSERT_TRUE(s.importSound(cut, 0, 0));
+        ASSERT_EQ(s.getNx(), c.nx >= 0 ? c.nx : static_cast<int>(reference.size()));
+        for (int i = 0; i < s.getNx(); i++) {
+            const float expected = i < static_cast<int>(reference.size()) ? static_cast<float>(reference[i] * SCALE) : 0.0f;
+            ASSERT_EQ(s.get(i), expected) << i;
+        }
+    }
+}
