@@ -61,6 +61,8 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
     const float full = unit(32767);
     // NaN is silence; everything else as the library converts it, infinities clipped.
     const std::vector<float> special = {unit(16384), 0.0f, full, -1.0f, full, -1.0f, unit(-8192), full};
+    std::vector<float> staleStep;
+    for (int v : {255, -6144, -12285, -18425, -24565, -30705, 28691, 22551}) staleStep.push_back(unit(v));
 
     const std::vector<Case> cases = {
         {"wav-data-size-wraps.wav", "chunk walk wraps, open loops for minutes", false, {}, 0},
@@ -70,7 +72,7 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"wav-list-info-huge.wav", "INFO text of 2.3 GB allocated at open", false, {}, 0},
         {"aiff-name-huge.aiff", "NAME text of 2.3 GB allocated at open", false, {}, 0},
         {"wav-cue-count-huge.wav", "cue table of 64 GB allocated at open", false, {}, 0},
-        {"fuzz-wav-stale-step.wav", "blind walk past the file wraps at 4 GB", false, {}, 0},
+        {"fuzz-wav-stale-step.wav", "refused once: container size unknown, 8 frames there", true, staleStep, 8000},
         {"fuzz-wav-blind-walk.wav", "blind walk of 400 MB past the file", false, {}, 0},
         {"fuzz-wav-msadpcm-no-samples-per-block.wav", "MS ADPCM divides by 0 samples a block", false, {}, 0},
         {"caf-kuki-huge.caf", "CAF magic cookie of 2.4 GB allocated at open", false, {}, 0},
