@@ -273,38 +273,40 @@ const char* cafProblem(Source& s) {
     return hasData ? nullptr : "it has no sample data chunk";
 }
 
-// A NIST SPHERE header: 1024 bytes of text, whose "sample_count -i" line the library reads
-// into a 32-bit count, modulo 2^32: from 2^31 on it is negative and the library reads
-// nothing. A count beyond 2^31 - 1, or negative, is shown to the library as -1, "unknown",
-// so that it reads the samples the file holds; the header's own count still decides the
-// length.
+// A NIST SPHERE header: 1024 bytes of text (up to its first NUL), whose integer fields the
+// library reads each from the first line that begins with its key, as a C scanf would. A
+// field that is there but holds no number it takes from another field or from memory never
+// filled; such a header is refused. The sample count it holds in 32 bits, modulo 2^32: from
+// 2^31 on it is negative and the library reads nothing. A count beyond 2^31 - 1, or
+// negative, is shown to the library as -1, "unknown", so that it reads the samples the
+// file holds; the header's own count still decides the length.
 const char* nistProblem(Source& s) {
     if (s.length < 1024) return "its header is cut short";
     char text[1025] = {0};
     if (!readAt(s.file.get(), 0, reinterpret_cast<unsigned char*>(text), 1024)) return "its header is cut short";
-    // Like the library: the header is text up to its first NUL, and the count is on the
-    // first line that begins with the key.
-    const char* key = "sample_count -i ";
-    const char* line = text;
-    while (line && std::strncmp(line, key, std::strlen(key)) != 0) {
-        line = std::strchr(line, '\n');
-        if (line) line++;
+    for (const char* key : {"sample_count -i", "sample_n_bytes -i", "channel_count -i", "sample_rate -i"}) {
+        const char* line = text;
+        while (line && std::strncmp(line, key, std::strlen(key)) != 0) {
+            line = std::strchr(line, '\n');
+            if (line) line++;
+        }
+        if (!line) continue;  // the library says itself what is missing
+        const char* start = line + std::strlen(key);
+        while (std::isspace(static_cast<unsigned char>(*start))) start++;
+        const char* p = start;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') p++;
+        if (!std::isdigit(static_cast<unsigned char>(*p))) return "a field of its header is not a number";
+        long long value = 0;
+        for (; std::isdigit(static_cast<unsigned char>(*p)); p++)
+            if (value <= 0x7FFFFFFFFFFll) value = value * 10 + (*p - '0');
+        if (negative) value = -value;
+        if (std::strcmp(key, "sample_count -i") != 0 || value == -1 || (value >= 0 && value <= 0x7FFFFFFF)) continue;
+        // The number's own bytes, at least two of them: "-1" and spaces.
+        const std::string unknown = "-1" + std::string(static_cast<size_t>(p - start - 2), ' ');
+        s.patch(start - text, reinterpret_cast<const unsigned char*>(unknown.data()), static_cast<int>(unknown.size()));
+        s.headerFrames = value >= 0 ? value : -1;
     }
-    if (!line) return nullptr;
-    const char* start = line + std::strlen(key);
-    while (std::isspace(static_cast<unsigned char>(*start))) start++;
-    const char* p = start;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+') p++;
-    long long count = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*p)); p++)
-        if (count <= 0x7FFFFFFFFFFll) count = count * 10 + (*p - '0');
-    if (negative) count = -count;
-    if (p == start || count == -1 || (count >= 0 && count <= 0x7FFFFFFF)) return nullptr;
-    // The number's own bytes, at least two of them: "-1" and spaces.
-    const std::string unknown = "-1" + std::string(static_cast<size_t>(p - start - 2), ' ');
-    s.patch(start - text, reinterpret_cast<const unsigned char*>(unknown.data()), static_cast<int>(unknown.size()));
-    s.headerFrames = count >= 0 ? count : -1;
     return nullptr;
 }
 

@@ -130,6 +130,7 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"wav-riff-size-4g-2.wav", "blind walk past the file wraps at 4 GB", false, {}, 0},
         {"caf-cut-9.caf", "refused without a word", false, {}, 0},
         {"caf-no-desc.caf", "format from memory never filled", false, {}, 0},
+        {"nist-rate-not-a-number.sph", "the rate of another field: 2 Hz", false, {}, 0},
         {"aiff-ssnd-header-only.aiff", "SSND header whole, no data: COMM's length", true, std::vector<float>(100, 0.0f), 8000},
         {"smp-ramp.smp", "honest, rate in its trailer", true, ramp, 8000},
         {"caf-alac.caf", "honest, one ALAC packet", true, alac16, 8000},
@@ -348,6 +349,7 @@ TEST(HostileSound, HeapContentsNeverReachTheSound) {
                              "wav-cut-in-data-size.wav", "wav-cut-in-cue-header.wav", "aiff-cut-after-ssnd-tag.aiff", "aiff-cut-in-ssnd-offset.aiff",
                              "aiff-ssnd-header-only.aiff", "aiff-no-comm.aiff", "8svx-cut-in-body-size.8svx",
                              "au-data-past-end.au", "nist-count-2g.sph", "nist-count-4g-8.sph", "nist-count-negative.sph",
+                             "nist-channels-not-a-number.sph", "nist-rate-not-a-number.sph",
                              "caf-alac-valid-frames-negative.caf", "caf-cut-9.caf", "caf-no-desc.caf", "wav-riff-size-unknown.wav",
                              "wav-data-size-unknown.wav", "wav-sizes-unknown-2000.wav", "aiff-ssnd-size-unknown.aiff",
                              "aiff-sizes-unknown.aiff", "wav-riff-wave-only.wav", "wav-no-data-chunk.wav",
@@ -418,6 +420,7 @@ TEST(HostileSound, EveryRefusalSaysWhy) {
         {fixture("wav-sizes-zero.wav"), false},
         {fixture("caf-cut-9.caf"), false},
         {fixture("caf-no-desc.caf"), false},
+        {fixture("nist-channels-not-a-number.sph"), false},
         {fixture("smp-version-2-0.smp"), false},
         // The library opens it with a remark; our channel check refuses it.
         {fixture("aifc-no-fver-1000-channels.aifc"), false},
