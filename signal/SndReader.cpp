@@ -189,8 +189,10 @@ const char* containerProblem(Source& s, bool bigEndian, bool rf64, const char* f
         if (n > MAX_CHUNKS) return "it has more chunks than any sound file";
         unsigned char h[8];
         if (pos + 8 > length || !readAt(f, pos, h, 8)) {
-            if (pos + 4 <= length && readAt(f, pos, h, 4) && fieldsRead(h, wave))
-                return sameTag(h, dataTag) ? "its sample data chunk's header is cut short" : "a chunk header is cut short";
+            if (pos + 4 <= length && readAt(f, pos, h, 4) && fieldsRead(h, wave)) {
+                if (sameTag(h, dataTag)) return "its sample data chunk's header is cut short";
+                return "a chunk header is cut short";
+            }
             break;
         }
         long long size = static_cast<long long>(getUnsigned(h + 4, 4, bigEndian));
@@ -236,9 +238,9 @@ const char* containerProblem(Source& s, bool bigEndian, bool rf64, const char* f
 // the end of the file, and it must be the last chunk. A file cut inside a chunk header, or
 // inside the data chunk's edit count, the library refuses without a word; a file without
 // audio data it opens as an empty sound, one without its format (desc) chunk with a format
-// from memory never filled. A packet table may give its valid frames as
-// negative, a count the library believes and then reads nothing by: it is shown "unknown"
-// instead, and the frames are what the packets decode to.
+// from memory never filled. A packet table may give its valid frames as negative, a count
+// the library believes and then reads nothing by: it is shown "unknown" instead, and the
+// frames are what the packets decode to.
 const char* cafProblem(Source& s) {
     FILE* f = s.file.get();
     const long long length = s.length;
@@ -317,7 +319,8 @@ const char* nistProblem(Source& s) {
 const char* sampleVisionProblem(FILE* f, long long length) {
     unsigned long long count = 0;
     if (length < 116 || !readU32(f, 112, false, count)) return "its header is cut short";
-    if (116 + 2 * static_cast<long long>(count) + 207 > length) return "its sample rate, kept after its samples, is not in the file";
+    if (116 + 2 * static_cast<long long>(count) + 207 > length)
+        return "its sample rate, kept after its samples, is not in the file";
     return nullptr;
 }
 
@@ -444,7 +447,8 @@ ssize_t sourceRead(AFvirtualfile* vf, void* data, size_t n) {
     if (fseeko(f, static_cast<off_t>(s.pos), SEEK_SET) != 0) return -1;
     const size_t got = fread(data, 1, n, f);
     unsigned char* out = static_cast<unsigned char*>(data);
-    for (auto p = s.patched.lower_bound(s.pos); p != s.patched.end() && p->first < s.pos + static_cast<long long>(got); ++p)
+    const long long end = s.pos + static_cast<long long>(got);
+    for (auto p = s.patched.lower_bound(s.pos); p != s.patched.end() && p->first < end; ++p)
         out[p->first - s.pos] = p->second;
     s.pos += static_cast<long long>(got);
     return static_cast<ssize_t>(got);

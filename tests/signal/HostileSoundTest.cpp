@@ -77,6 +77,7 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
     // NaN is silence; everything else as the library converts it, infinities clipped.
     const std::vector<float> special = {unit(16384), 0.0f, full, -1.0f, full, -1.0f, unit(-8192), full};
     const std::vector<float> ramp = ramp100();
+    const std::vector<float> silent100(100, 0.0f);
     const std::vector<float> alac16(ramp.begin(), ramp.begin() + 16);
     std::vector<float> staleStep;
     for (int v : {255, -6144, -12285, -18425, -24565, -30705, 28691, 22551}) staleStep.push_back(unit(v));
@@ -131,7 +132,7 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"caf-cut-9.caf", "refused without a word", false, {}, 0},
         {"caf-no-desc.caf", "format from memory never filled", false, {}, 0},
         {"nist-rate-not-a-number.sph", "the rate of another field: 2 Hz", false, {}, 0},
-        {"aiff-ssnd-header-only.aiff", "SSND header whole, no data: COMM's length", true, std::vector<float>(100, 0.0f), 8000},
+        {"aiff-ssnd-header-only.aiff", "SSND header whole, no data: COMM's length", true, silent100, 8000},
         {"smp-ramp.smp", "honest, rate in its trailer", true, ramp, 8000},
         {"caf-alac.caf", "honest, one ALAC packet", true, alac16, 8000},
         {"caf-alac-valid-frames-negative.caf", "0 frames by a count of -5", true, alac16, 8000},
@@ -252,7 +253,8 @@ TEST(HostileSound, UnknownSizesAndCountsTooLargeGiveTheSamplesSoxReads) {
         EXPECT_EQ(s.getSampleRate(), 8000);
         ASSERT_EQ(s.getNx(), static_cast<int>(raw.size() / 2));
         for (int i = 0; i < s.getNx(); i++) {
-            const int v = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * i]) | (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
+            const int v = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * i]) |
+                                               (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
             ASSERT_EQ(s.get(i), unit(v)) << i;
         }
     }
@@ -346,11 +348,14 @@ TEST(HostileSound, HeapContentsNeverReachTheSound) {
                              "wav-msadpcm-block-beyond-buffer.wav",
                              "fuzz-flac-frames-beyond-data.flac", "wav-cut-short.wav",
                              "smp-magic-only.smp", "smp-no-trailer.smp", "smp-cut-in-rate.smp", "smp-version-2-0.smp",
-                             "wav-cut-in-data-size.wav", "wav-cut-in-cue-header.wav", "aiff-cut-after-ssnd-tag.aiff", "aiff-cut-in-ssnd-offset.aiff",
+                             "wav-cut-in-data-size.wav", "wav-cut-in-cue-header.wav", "aiff-cut-after-ssnd-tag.aiff",
+                             "aiff-cut-in-ssnd-offset.aiff",
                              "aiff-ssnd-header-only.aiff", "aiff-no-comm.aiff", "8svx-cut-in-body-size.8svx",
-                             "au-data-past-end.au", "nist-count-2g.sph", "nist-count-4g-8.sph", "nist-count-negative.sph",
+                             "au-data-past-end.au", "nist-count-2g.sph", "nist-count-4g-8.sph",
+                             "nist-count-negative.sph",
                              "nist-channels-not-a-number.sph", "nist-rate-not-a-number.sph",
-                             "caf-alac-valid-frames-negative.caf", "caf-cut-9.caf", "caf-no-desc.caf", "wav-riff-size-unknown.wav",
+                             "caf-alac-valid-frames-negative.caf", "caf-cut-9.caf", "caf-no-desc.caf",
+                             "wav-riff-size-unknown.wav",
                              "wav-data-size-unknown.wav", "wav-sizes-unknown-2000.wav", "aiff-ssnd-size-unknown.aiff",
                              "aiff-sizes-unknown.aiff", "wav-riff-wave-only.wav", "wav-no-data-chunk.wav",
                              "wav-sizes-zero.wav", "aifc-no-fver-1000-channels.aifc"})
