@@ -5,27 +5,37 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "signal/FlacScan.h"
 #include "signal/InputFile.h"
 
 // The file as the library reads it: the bytes of the opened file up to `length`, with a
-// few of them replaced (a FLAC stream's sample count, and whether its stream info is the
-// last metadata) where the file's own are not true, and from `skipAt` on the bytes `skip`
-// further into the file (the frames of a FLAC stream after junk the library cannot read
-// past).
+// few of them replaced where the file's own are not true (a FLAC stream's sample count and
+// whether its stream info is the last metadata, a size its writer left unknown, a count
+// the library cannot hold), and from `skipAt` on the bytes `skip` further into the file
+// (the frames of a FLAC stream after junk the library cannot read past).
 struct SndReader::Source {
     InputFile file;
     long long length = 0;
     long long pos = 0;
-    long long patchAt = -1;
-    unsigned char patch[22] = {0};
+    std::map<long long, unsigned char> patched;  // offset as shown: the byte the library reads there
+    // The header's own frame count where the library is shown another, or -1.
+    long long headerFrames = -1;
     long long skipAt = -1;
     long long skip = 0;
+
+    void patch(long long at, const unsigned char* bytes, int n) {
+        for (int i = 0; i < n; i++) patched[at + i] = bytes[i];
+    }
 };
 
 namespace {
@@ -131,16 +141,47 @@ const char* adpcmFormatProblem(FILE* f, long long body, long long size, bool big
     return nullptr;
 }
 
+// What a writer leaves in a size field it cannot go back to fill in (a stream to a pipe).
+const unsigned long long UNKNOWN_SIZE = 0xFFFFFFFFull;
+
+// Shows the library a 32-bit size in place of the file's own.
+void patchSize(Source& s, long long at, unsigned long long size, bool bigEndian) {
+    unsigned char b[4];
+    for (int i = 0; i < 4; i++) b[bigEndian ? 3 - i : i] = static_cast<unsigned char>(size >> (8 * i));
+    s.patch(at, b, 4);
+}
+
+// The chunks whose fields the library reads (format, sample data, frame count, markers):
+// one cut inside its header leaves the library reading them from memory the file never
+// filled. Other chunks it skips unread.
+bool fieldsRead(const unsigned char* tag, bool wave) {
+    static const char* const tags[2][5] = {{"COMM", "SSND", "MARK", "VHDR", "BODY"},
+                                           {"fmt ", "data", "fact", "cue ", "plst"}};
+    for (const char* t : tags[wave ? 1 : 0])
+        if (sameTag(tag, t)) return true;
+    return false;
+}
+
 // A RIFF/RIFX/RF64 WAVE or FORM AIFF/AIFC/8SVX container, walked the way the library walks
 // it: chunks from offset 12 up to the container's stated end. Only the sample-data chunk
 // may run past the end of the file (a truncated download), and the last chunk may lack its
 // pad byte; any other chunk the library would allocate for by its stated size must be in
 // the file, no chunk may make the library's 32-bit walk wrap around, and the walk may not
-// promise much beyond the file.
-const char* containerProblem(FILE* f, long long length, bool bigEndian, bool rf64, const char* dataTag,
+// promise much beyond the file. The format chunk and the sample-data chunk must be there,
+// the latter with its whole header (for SSND its offset and block size too), or the
+// library takes the fields it misses from memory never filled, or refuses without a word.
+// A container or sample-data size left unknown (0xFFFFFFFF) runs to the end of the file:
+// the library is shown that size instead.
+const char* containerProblem(Source& s, bool bigEndian, bool rf64, const char* formatTag, const char* dataTag,
                              AdpcmFormat& format) {
+    FILE* f = s.file.get();
+    const long long length = s.length;
     unsigned long long declared = 0;
     if (!readU32(f, 4, bigEndian, declared)) return "its header is cut short";
+    if (!rf64 && declared == UNKNOWN_SIZE && length - 8 < static_cast<long long>(UNKNOWN_SIZE)) {
+        declared = static_cast<unsigned long long>(length - 8);
+        patchSize(s, 4, declared, bigEndian);
+    }
     unsigned long long dataSize64 = 0;
     if (rf64) {
         // RF64 keeps its real sizes in a ds64 chunk right after the form type.
@@ -154,14 +195,30 @@ const char* containerProblem(FILE* f, long long length, bool bigEndian, bool rf6
     const long long end = static_cast<long long>(declared) + 8;
     const long long wrap = rf64 ? (1ll << 62) : (1ll << 32);
     const bool wave = std::strcmp(dataTag, "data") == 0;
+    const long long dataHeader = std::strcmp(dataTag, "SSND") == 0 ? 16 : 8;
+    bool hasFormat = false;
+    bool hasData = false;
     long long pos = 12;
     for (int n = 0; pos < end; n++) {
         if (n > MAX_CHUNKS) return "it has more chunks than any sound file";
         unsigned char h[8];
-        if (pos + 8 > length || !readAt(f, pos, h, 8)) break;
+        if (pos + 8 > length || !readAt(f, pos, h, 8)) {
+            if (pos + 4 <= length && readAt(f, pos, h, 4) && fieldsRead(h, wave)) {
+                if (sameTag(h, dataTag)) return "its sample data chunk's header is cut short";
+                return "a chunk header is cut short";
+            }
+            break;
+        }
         long long size = static_cast<long long>(getUnsigned(h + 4, 4, bigEndian));
         const bool isData = sameTag(h, dataTag);
         if (rf64 && isData && size == 0xFFFFFFFFll) size = static_cast<long long>(dataSize64);
+        if (isData && pos + dataHeader > length) return "its sample data chunk's header is cut short";
+        if (!rf64 && isData && size == static_cast<long long>(UNKNOWN_SIZE) && length - pos - 8 < size) {
+            size = length - pos - 8;
+            patchSize(s, pos + 4, static_cast<unsigned long long>(size), bigEndian);
+        }
+        hasFormat = hasFormat || sameTag(h, formatTag);
+        hasData = hasData || isData;
         const long long chunkEnd = pos + 8 + size + (size & 1);
         if (chunkEnd >= wrap) return "a chunk size makes the chunk walk wrap around";
         if (chunkEnd - (size & 1) > length && !isData) return "a chunk runs past the end of the file";
@@ -179,6 +236,8 @@ const char* containerProblem(FILE* f, long long length, bool bigEndian, bool rf6
         }
         pos = chunkEnd;
     }
+    if (!hasFormat) return "it has no format chunk";
+    if (!hasData) return "it has no sample data chunk";
     if (pos >= end || rf64) return nullptr;
     // The rest of the walk happens past the end of the file, where every read fails.
     uint32_t index = static_cast<uint32_t>(pos - 8);
@@ -190,22 +249,92 @@ const char* containerProblem(FILE* f, long long length, bool bigEndian, bool rf6
 }
 
 // A CAF file: 64-bit chunk sizes from offset 8; only the audio data may run to (or past)
-// the end of the file, and it must be the last chunk.
-const char* cafProblem(FILE* f, long long length) {
+// the end of the file, and it must be the last chunk. A file cut inside a chunk header, or
+// inside the data chunk's edit count, the library refuses without a word; a file without
+// audio data it opens as an empty sound, one without its format (desc) chunk with a format
+// from memory never filled. A packet table may give its valid frames as negative, a count
+// the library believes and then reads nothing by: it is shown "unknown" instead, and the
+// frames are what the packets decode to.
+const char* cafProblem(Source& s) {
+    FILE* f = s.file.get();
+    const long long length = s.length;
+    bool hasFormat = false;
+    bool hasData = false;
     long long pos = 8;
-    for (int n = 0; pos + 12 <= length; n++) {
+    for (int n = 0; pos < length; n++) {
         if (n > MAX_CHUNKS) return "it has more chunks than any sound file";
         unsigned char h[12];
-        if (!readAt(f, pos, h, 12)) return "a chunk header is cut short";
+        if (pos + 12 > length || !readAt(f, pos, h, 12)) return "a chunk header is cut short";
         const unsigned long long size = getUnsigned(h + 4, 8, true);
         const bool isData = sameTag(h, "data");
-        if (isData && size == ~0ull) return nullptr;
+        hasFormat = hasFormat || sameTag(h, "desc");
+        if (isData && pos + 16 > length) return "its sample data chunk's header is cut short";
+        if (isData && size == ~0ull) return hasFormat ? nullptr : "it has no format chunk";
         // The library takes the size as signed: a negative one walks it back into the file.
         if (size >> 63) return "a chunk size is negative";
-        if (size > static_cast<unsigned long long>(length) || pos + 12 + static_cast<long long>(size) > length)
-            return isData ? nullptr : "a chunk runs past the end of the file";
+        if (size > static_cast<unsigned long long>(length) || pos + 12 + static_cast<long long>(size) > length) {
+            if (!isData) return "a chunk runs past the end of the file";
+            return hasFormat ? nullptr : "it has no format chunk";
+        }
+        unsigned char valid[8];
+        if (sameTag(h, "pakt") && size >= 16 && readAt(f, pos + 20, valid, 8) &&
+            static_cast<long long>(getUnsigned(valid, 8, true)) < -1) {
+            const unsigned char unknown[8] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+            s.patch(pos + 20, unknown, 8);
+        }
+        hasData = hasData || isData;
         pos += 12 + static_cast<long long>(size);
     }
+    if (!hasFormat) return "it has no format chunk";
+    return hasData ? nullptr : "it has no sample data chunk";
+}
+
+// A NIST SPHERE header: 1024 bytes of text (up to its first NUL), whose integer fields the
+// library reads each from the first line that begins with its key, as a C scanf would. A
+// field that is there but holds no number it takes from another field or from memory never
+// filled; such a header is refused. The sample count it holds in 32 bits, modulo 2^32: from
+// 2^31 on it is negative and the library reads nothing. A count beyond 2^31 - 1, or
+// negative, is shown to the library as -1, "unknown", so that it reads the samples the
+// file holds; the header's own count still decides the length.
+const char* nistProblem(Source& s) {
+    if (s.length < 1024) return "its header is cut short";
+    char text[1025] = {0};
+    if (!readAt(s.file.get(), 0, reinterpret_cast<unsigned char*>(text), 1024)) return "its header is cut short";
+    for (const char* key : {"sample_count -i", "sample_n_bytes -i", "channel_count -i", "sample_rate -i"}) {
+        const char* line = text;
+        while (line && std::strncmp(line, key, std::strlen(key)) != 0) {
+            line = std::strchr(line, '\n');
+            if (line) line++;
+        }
+        if (!line) continue;  // the library says itself what is missing
+        const char* start = line + std::strlen(key);
+        while (std::isspace(static_cast<unsigned char>(*start))) start++;
+        const char* p = start;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') p++;
+        if (!std::isdigit(static_cast<unsigned char>(*p))) return "a field of its header is not a number";
+        long long value = 0;
+        for (; std::isdigit(static_cast<unsigned char>(*p)); p++)
+            if (value <= 0x7FFFFFFFFFFll) value = value * 10 + (*p - '0');
+        if (negative) value = -value;
+        if (std::strcmp(key, "sample_count -i") != 0 || value == -1 || (value >= 0 && value <= 0x7FFFFFFF)) continue;
+        // The number's own bytes, at least two of them: "-1" and spaces.
+        const std::string unknown = "-1" + std::string(static_cast<size_t>(p - start - 2), ' ');
+        s.patch(start - text, reinterpret_cast<const unsigned char*>(unknown.data()), static_cast<int>(unknown.size()));
+        s.headerFrames = value >= 0 ? value : -1;
+    }
+    return nullptr;
+}
+
+// A SampleVision file: a fixed header of 116 bytes ending with the sample count, the 16-bit
+// samples, then a trailer whose fields the library reads from where the count puts it,
+// the rate 203 bytes into it. A file that ends before the rate leaves the library with a
+// rate from memory never filled.
+const char* sampleVisionProblem(FILE* f, long long length) {
+    unsigned long long count = 0;
+    if (length < 116 || !readU32(f, 112, false, count)) return "its header is cut short";
+    if (116 + 2 * static_cast<long long>(count) + 207 > length)
+        return "its sample rate, kept after its samples, is not in the file";
     return nullptr;
 }
 
@@ -235,31 +364,41 @@ const char* vocProblem(FILE* f, long long length) {
 
 // Checks what the library would believe blindly. Files of formats that are not recognised
 // here pass; the library decides about them.
-const char* headerProblem(FILE* f, long long length, AdpcmFormat& format) {
+const char* headerProblem(Source& s, AdpcmFormat& format) {
+    FILE* f = s.file.get();
+    const long long length = s.length;
     unsigned char h[20] = {0};
     const size_t got = fread(h, 1, sizeof h, f);
     if (got < 4) return nullptr;
     if (got >= 12 && sameTag(h + 8, "WAVE")) {
-        if (sameTag(h, "RIFF")) return containerProblem(f, length, false, false, "data", format);
-        if (sameTag(h, "RIFX")) return containerProblem(f, length, true, false, "data", format);
-        if (sameTag(h, "RF64")) return containerProblem(f, length, false, true, "data", format);
+        if (sameTag(h, "RIFF")) return containerProblem(s, false, false, "fmt ", "data", format);
+        if (sameTag(h, "RIFX")) return containerProblem(s, true, false, "fmt ", "data", format);
+        if (sameTag(h, "RF64")) return containerProblem(s, false, true, "fmt ", "data", format);
     }
     if (got >= 12 && sameTag(h, "FORM")) {
         if (sameTag(h + 8, "AIFF") || sameTag(h + 8, "AIFC"))
-            return containerProblem(f, length, true, false, "SSND", format);
-        if (sameTag(h + 8, "8SVX")) return containerProblem(f, length, true, false, "BODY", format);
+            return containerProblem(s, true, false, "COMM", "SSND", format);
+        if (sameTag(h + 8, "8SVX")) return containerProblem(s, true, false, "VHDR", "BODY", format);
     }
-    if (sameTag(h, "caff")) return cafProblem(f, length);
+    if (sameTag(h, "caff")) return cafProblem(s);
     if (got == 20 && std::memcmp(h, "Creative Voice File\x1a", 20) == 0) return vocProblem(f, length);
+    if (got >= 18 && std::memcmp(h, "SOUND SAMPLE DATA ", 18) == 0) return sampleVisionProblem(f, length);
+    if (got >= 8 && std::memcmp(h, "NIST_1A\n", 8) == 0) return nistProblem(s);
     // Fixed-size headers: a file cut inside one leaves the library reading fields it never
     // filled in.
     const char* cut = "its header is cut short";
-    if (sameTag(h, ".snd") || sameTag(h, "dns.")) return length >= 24 ? nullptr : cut;
+    if (sameTag(h, ".snd") || sameTag(h, "dns.")) {
+        if (length < 24) return cut;
+        // Sample data said to start past the end of the file: the library would take the
+        // negative distance to it for the data's size.
+        return static_cast<long long>(getUnsigned(h + 4, 4, h[0] == '.')) > length
+                   ? "its sample data starts past the end of the file"
+                   : nullptr;
+    }
     const unsigned long long magicLe = getUnsigned(h, 4, false);
     const unsigned long long magicBe = getUnsigned(h, 4, true);
     for (unsigned long long m : {0x0001a364ull, 0x0002a364ull, 0x0003a364ull, 0x0004a364ull})
         if (magicLe == m || magicBe == m) return length >= 1024 ? nullptr : cut;  // IRCAM
-    if (got >= 8 && std::memcmp(h, "NIST_1A\n", 8) == 0) return length >= 1024 ? nullptr : cut;
     if (sameTag(h, "2BIT")) return length >= 128 ? nullptr : cut;  // AVR
     return nullptr;
 }
@@ -333,10 +472,9 @@ long long sourceBytes(const Source& s, long long from, unsigned char* out, size_
         got += read;
         if (read < part) break;
     }
-    for (long long i = 0; s.patchAt >= 0 && i < static_cast<long long>(sizeof s.patch); i++) {
-        const long long at = s.patchAt + i - from;
-        if (at >= 0 && at < static_cast<long long>(got)) out[at] = s.patch[i];
-    }
+    const long long end = from + static_cast<long long>(got);
+    for (auto p = s.patched.lower_bound(from); p != s.patched.end() && p->first < end; ++p)
+        out[p->first - from] = p->second;
     return static_cast<long long>(got);
 }
 
@@ -370,7 +508,25 @@ AFfileoffset sourceTell(AFvirtualfile* vf) {
     return static_cast<Source*>(vf->closure)->pos;
 }
 
+// What the library said while openSource ran, held back until the open is settled, so that
+// a refusal leaves one line: the library's first message where it refused the file with
+// one, ours where it refused without a word or where our checks refuse what it opened.
+std::vector<std::pair<long, std::string>> libraryMessages;
+AFerrfunc libraryReport = nullptr;  // where the library's messages go
+
+void holdLibraryMessage(long code, const char* text) {
+    libraryMessages.emplace_back(code, text ? text : "");
+}
+
+// Sends on at most `most` of the messages held, and forgets them all.
+void passOnLibraryMessages(size_t most) {
+    for (size_t i = 0; i < libraryMessages.size() && i < most; i++)
+        if (libraryReport) libraryReport(libraryMessages[i].first, libraryMessages[i].second.c_str());
+    libraryMessages.clear();
+}
+
 AFfilehandle openSource(Source& s) {
+    libraryMessages.clear();
     AFvirtualfile* vf = af_virtual_file_new();
     if (!vf) return AF_NULL_FILEHANDLE;
     vf->read = sourceRead;
@@ -381,7 +537,10 @@ AFfilehandle openSource(Source& s) {
     vf->tell = sourceTell;
     vf->closure = &s;
     s.pos = 0;
-    return afOpenVirtualFile(vf, "r", nullptr);
+    libraryReport = afSetErrorHandler(holdLibraryMessage);
+    AFfilehandle h = afOpenVirtualFile(vf, "r", nullptr);
+    afSetErrorHandler(libraryReport);
+    return h;
 }
 
 // A FLAC stream as the library is shown it: only the frames that decode, with their true
@@ -420,9 +579,6 @@ const char* showDecodableFlac(Source& s, long long& announced, long long& presen
         const long long got = sourceBytes(s, at, out, n);
         return got > 0 ? static_cast<size_t>(got) : size_t(0);
     };
-    // The stream info up to its total, as the file has it until told otherwise.
-    s.patchAt = 4;
-    std::memcpy(s.patch, info + 4, sizeof s.patch);
     FlacScan scan;
     const bool headerRead = scan.run(shown, s.length);
     FlacScan later;
@@ -435,7 +591,8 @@ const char* showDecodableFlac(Source& s, long long& announced, long long& presen
         s.skipAt = streamInfoEnd;
         s.skip = at - streamInfoEnd;
         s.length = fileLength - s.skip;
-        s.patch[0] = info[4] | 0x80;  // the last metadata block
+        const unsigned char last = info[4] | 0x80;  // the last metadata block
+        s.patch(4, &last, 1);
         recovered = later.run(shown, s.length) && later.frames > 0;
         framesFollow = framesFollow || later.otherShape;
     }
@@ -445,7 +602,7 @@ const char* showDecodableFlac(Source& s, long long& announced, long long& presen
         if (tries == MAX_FLAC_TRIES) return "none of the first FLAC frame headers after its metadata decodes";
         if (framesFollow) return "its FLAC frames are not of the shape its stream info gives";
         s.skipAt = -1;
-        s.patch[0] = info[4];
+        s.patched.erase(4);
         s.length = fileLength;
         if (!headerRead) return "its FLAC header cannot be read";
         if (secondInfo) return "it has a second FLAC stream info";
@@ -454,14 +611,31 @@ const char* showDecodableFlac(Source& s, long long& announced, long long& presen
     if (scan.frames > 0x7FFFFFFFll) return "it holds more samples than a sound can";
     present = scan.frames;
     s.length = scan.end;
-    s.patch[17] = static_cast<unsigned char>((info[21] & 0xf0) | ((scan.frames >> 32) & 0x0f));
-    for (int i = 0; i < 4; i++) s.patch[18 + i] = static_cast<unsigned char>(scan.frames >> (24 - 8 * i));
+    // The 36-bit total: the low 4 bits of byte 21, then bytes 22..25.
+    unsigned char total[5];
+    total[0] = static_cast<unsigned char>((info[21] & 0xf0) | ((scan.frames >> 32) & 0x0f));
+    for (int i = 0; i < 4; i++) total[1 + i] = static_cast<unsigned char>(scan.frames >> (24 - 8 * i));
+    s.patch(21, total, 5);
     return nullptr;
 }
 
 bool refuse(const std::string& path, const char* reason) {
     fprintf(stderr, "Quorvane: cannot import \"%s\": %s\n", path.c_str(), reason);
     return false;
+}
+
+// After openSource failed: the library's own message where it gave one, else ours.
+bool refuseUnlessSaid(const std::string& path) {
+    if (libraryMessages.empty()) return refuse(path, "the audiofile library cannot read it");
+    passOnLibraryMessages(1);
+    return false;
+}
+
+// A file the library opened and our checks refuse: our reason, not its remarks.
+bool refuseOpened(AFfilehandle h, const std::string& path, const char* reason) {
+    afCloseFile(h);
+    libraryMessages.clear();
+    return refuse(path, reason);
 }
 
 }  // namespace
@@ -490,7 +664,7 @@ bool SndReader::open(const std::string& path) {
     s.length = s.file.size();
     FILE* f = s.file.get();
     AdpcmFormat format;
-    const char* problem = headerProblem(f, s.length, format);
+    const char* problem = headerProblem(s, format);
     unsigned char magic[4] = {0};
     const bool flac = !problem && readAt(f, 0, magic, 4) && sameTag(magic, "fLaC");
     long long flacAnnounced = 0;
@@ -499,15 +673,12 @@ bool SndReader::open(const std::string& path) {
     if (problem) return refuse(path, problem);
 
     AFfilehandle h = openSource(s);
-    if (h == AF_NULL_FILEHANDLE) return false;
+    if (h == AF_NULL_FILEHANDLE) return refuseUnlessSaid(path);
     const int ch = afGetVirtualChannels(h, AF_DEFAULT_TRACK);
     const double r = afGetRate(h, AF_DEFAULT_TRACK);
     if (ch < 1 || ch > MAX_CHANNELS) problem = "its channel count is beyond 1 to 256";
     else if (!(r >= MIN_RATE && r < MAX_RATE + 1.0)) problem = "its sample rate is not a number from 1 Hz to 2^31 Hz";
-    if (problem) {
-        afCloseFile(h);
-        return refuse(path, problem);
-    }
+    if (problem) return refuseOpened(h, path, problem);
     long long present = flac ? flacPresent : framesPresentIn(h, f, s.length, ch, format);
     if (present < 0) {
         // Only decoding tells: count what the library delivers, then start again.
@@ -521,11 +692,12 @@ bool SndReader::open(const std::string& path) {
         }
         afCloseFile(h);
         h = openSource(s);
-        if (h == AF_NULL_FILEHANDLE) return false;
+        if (h == AF_NULL_FILEHANDLE) return refuseUnlessSaid(path);
     }
     // A FLAC stream info's count of 0 means "unknown": the stream is as long as its frames.
-    const long long announced =
-        !flac ? afGetFrameCount(h, AF_DEFAULT_TRACK) : flacAnnounced > 0 ? flacAnnounced : present;
+    const long long announced = flac                  ? (flacAnnounced > 0 ? flacAnnounced : present)
+                                : s.headerFrames >= 0 ? s.headerFrames
+                                                      : afGetFrameCount(h, AF_DEFAULT_TRACK);
     long long length = present;
     if (announced >= 0 && announced <= present) {
         length = present = announced;
@@ -533,10 +705,8 @@ bool SndReader::open(const std::string& path) {
         const long long missing = announced - present;
         if (missing <= present || missing <= KEPT_MISSING_FRAMES) length = announced;
     }
-    if (length > 0x7FFFFFFFll) {
-        afCloseFile(h);
-        return refuse(path, "it holds more samples than a sound can");
-    }
+    if (length > 0x7FFFFFFFll) return refuseOpened(h, path, "it holds more samples than a sound can");
+    passOnLibraryMessages(libraryMessages.size());
     handle = h;
     atEnd = false;
     channels = ch;

@@ -11,11 +11,16 @@
 // with one line on standard error naming the file and the reason, what would make the
 // library hang, allocate what the file cannot back, divide by zero or hand out memory the
 // file never filled: a FIFO, a device or a directory; chunk sizes of a WAVE, AIFF, 8SVX or
-// CAF container that overrun the file or make the library's chunk walk wrap around; a fixed
-// header cut short; MS ADPCM block parameters the library cannot decode within its buffers;
-// a channel count outside 1..MAX_CHANNELS; a rate that is not finite within
-// MIN_RATE..MAX_RATE. A path that cannot be opened at all goes to the library, which fails
-// at once with its own message.
+// CAF container that overrun the file or make the library's chunk walk wrap around; a
+// container without its format or sample-data chunk, or cut inside a chunk header whose
+// fields the library reads; a fixed header cut short, or a SampleVision trailer without its
+// rate; MS ADPCM block parameters the library cannot decode within its buffers; a channel
+// count outside 1..MAX_CHANNELS; a rate that is not finite within MIN_RATE..MAX_RATE. A path
+// that cannot be opened at all goes to the library, which fails at once with its own
+// message; a file the library refuses leaves its first message, or ours where it gave none.
+//
+// A size the writer left unknown (0xFFFFFFFF, a stream written to a pipe) and a frame count
+// the library cannot hold are shown to the library as the end of the file and "unknown".
 //
 // The length is what the file really holds where the library would otherwise believe its
 // header: a FLAC stream is decoded once by libFLAC and the library is shown only the frames

@@ -38,6 +38,21 @@ std::vector<float> ramp16() {
     return v;
 }
 
+// The 100 frames of the ramp the crafted files of 100 frames hold (make-fixtures.py).
+std::vector<float> ramp100() {
+    std::vector<float> v;
+    for (int i = 0; i < 100; i++) v.push_back(unit((i * 331) % 4000 * 8 - 16000));
+    return v;
+}
+
+// Imports a file and collects what it wrote on standard error.
+bool importQuietly(Snd& s, const std::string& path, std::string& err) {
+    testing::internal::CaptureStderr();
+    const bool ok = s.importSound(path, 0, 0);
+    err = testing::internal::GetCapturedStderr();
+    return ok;
+}
+
 struct Case {
     const char* file;
     const char* fault;          // what the library did with it unguarded
@@ -61,6 +76,11 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
     const float full = unit(32767);
     // NaN is silence; everything else as the library converts it, infinities clipped.
     const std::vector<float> special = {unit(16384), 0.0f, full, -1.0f, full, -1.0f, unit(-8192), full};
+    const std::vector<float> ramp = ramp100();
+    const std::vector<float> silent100(100, 0.0f);
+    const std::vector<float> alac16(ramp.begin(), ramp.begin() + 16);
+    std::vector<float> staleStep;
+    for (int v : {255, -6144, -12285, -18425, -24565, -30705, 28691, 22551}) staleStep.push_back(unit(v));
 
     const std::vector<Case> cases = {
         {"wav-data-size-wraps.wav", "chunk walk wraps, open loops for minutes", false, {}, 0},
@@ -70,7 +90,7 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"wav-list-info-huge.wav", "INFO text of 2.3 GB allocated at open", false, {}, 0},
         {"aiff-name-huge.aiff", "NAME text of 2.3 GB allocated at open", false, {}, 0},
         {"wav-cue-count-huge.wav", "cue table of 64 GB allocated at open", false, {}, 0},
-        {"fuzz-wav-stale-step.wav", "blind walk past the file wraps at 4 GB", false, {}, 0},
+        {"fuzz-wav-stale-step.wav", "refused once: container size unknown, 8 frames there", true, staleStep, 8000},
         {"fuzz-wav-blind-walk.wav", "blind walk of 400 MB past the file", false, {}, 0},
         {"fuzz-wav-msadpcm-no-samples-per-block.wav", "MS ADPCM divides by 0 samples a block", false, {}, 0},
         {"caf-kuki-huge.caf", "CAF magic cookie of 2.4 GB allocated at open", false, {}, 0},
@@ -103,6 +123,24 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"wav-rate-20mhz.wav", "refused once: a rate beyond 10 MHz", true, ramp16(), 20000000},
         {"voc-type1.voc", "honest, the old sound block", true, unsigned8, 10989},
         {"voc-type9.voc", "honest, the new sound block", true, ramp16(), 8000},
+        {"smp-magic-only.smp", "0 frames at a rate from the stack", false, {}, 0},
+        {"smp-no-trailer.smp", "100 frames at a rate from the stack", false, {}, 0},
+        {"smp-cut-in-rate.smp", "a rate made of 2 bytes and the stack", false, {}, 0},
+        {"wav-cut-in-data-size.wav", "100 silent frames from half a size field", false, {}, 0},
+        {"aiff-cut-after-ssnd-tag.aiff", "a seek by an offset never read", false, {}, 0},
+        {"aiff-cut-in-ssnd-offset.aiff", "a seek by half an offset", false, {}, 0},
+        {"aiff-no-comm.aiff", "format from the stack", false, {}, 0},
+        {"8svx-cut-in-body-size.8svx", "a length from half a size field", false, {}, 0},
+        {"wav-cut-in-cue-header.wav", "cue points from memory never filled", false, {}, 0},
+        {"au-data-past-end.au", "36 silent frames from a negative distance", false, {}, 0},
+        {"wav-riff-size-4g-2.wav", "blind walk past the file wraps at 4 GB", false, {}, 0},
+        {"caf-cut-9.caf", "refused without a word", false, {}, 0},
+        {"caf-no-desc.caf", "format from memory never filled", false, {}, 0},
+        {"nist-rate-not-a-number.sph", "the rate of another field: 2 Hz", false, {}, 0},
+        {"aiff-ssnd-header-only.aiff", "SSND header whole, no data: COMM's length", true, silent100, 8000},
+        {"smp-ramp.smp", "honest, rate in its trailer", true, ramp, 8000},
+        {"caf-alac.caf", "honest, one ALAC packet", true, alac16, 8000},
+        {"caf-alac-valid-frames-negative.caf", "0 frames by a count of -5", true, alac16, 8000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
@@ -210,6 +248,70 @@ TEST(HostileSound, AFlacStreamDecodesAsSoxDecodesIt) {
     }
 }
 
+// Streams whose writer left a size unknown (0xFFFFFFFF), and counts that the library's own
+// cannot hold (NIST's sample_count from 2^31 on, or negative): each reads the samples sox
+// reads, to the end of the file, where the library alone refused them or gave silence.
+TEST(HostileSound, UnknownSizesAndCountsTooLargeGiveTheSamplesSoxReads) {
+    for (const char* name : {"wav-riff-size-unknown.wav", "wav-data-size-unknown.wav", "wav-sizes-unknown-2000.wav",
+                             "aiff-ssnd-size-unknown.aiff", "aiff-sizes-unknown.aiff", "nist-count-2g.sph",
+                             "nist-count-4g-8.sph", "nist-count-negative.sph", "nist-honest.sph", "smp-ramp.smp"}) {
+        SCOPED_TRACE(name);
+        const std::string raw =
+            testutil::mustRun("sox '" + fixture(name) + "' -t raw -e signed -b 16 -L - 2>/dev/null");
+        ASSERT_GE(raw.size(), 200u);
+        Snd s(3);
+        std::string err;
+        ASSERT_TRUE(importQuietly(s, fixture(name), err)) << err;
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(s.getSampleRate(), 8000);
+        ASSERT_EQ(s.getNx(), static_cast<int>(raw.size() / 2));
+        for (int i = 0; i < s.getNx(); i++) {
+            const int v = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * i]) |
+                                               (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
+            ASSERT_EQ(s.get(i), unit(v)) << i;
+        }
+    }
+}
+
+// A container cut anywhere from the start of its sample-data chunk to the end of that
+// chunk's header (for SSND its offset and block size too; for CAF the edit count) is
+// refused with one line; with the header whole and no data, the length is the one the
+// header announces, silent, by the bounded rule (the ALAC frames of the CAF file come from
+// a packet table that is missing, so none).
+TEST(HostileSound, FilesCutInsideTheirSampleDataHeaderAreRefused) {
+    struct Container {
+        const char* file;
+        const char* tag;
+        size_t header;
+        int silentFrames;
+    };
+    testutil::TempDir dir;
+    for (const Container& c : {Container{"wav-ramp.wav", "data", 8, 100}, Container{"aiff-ramp.aiff", "SSND", 16, 100},
+                               Container{"8svx-ramp.8svx", "BODY", 8, 100}, Container{"caf-alac.caf", "data", 16, 0}}) {
+        const std::vector<unsigned char> whole = testutil::readBytes(fixture(c.file));
+        const std::string bytes(whole.begin(), whole.end());
+        const size_t at = bytes.find(c.tag, 12);
+        ASSERT_NE(at, std::string::npos) << c.file;
+        const std::string cut = dir.path(std::string("cut-") + c.file);
+        for (size_t n = at; n <= at + c.header; n++) {
+            SCOPED_TRACE(std::string(c.file) + " cut to " + std::to_string(n) + " bytes");
+            testutil::writeBytes(cut, std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<long>(n)));
+            Snd s(3);
+            std::string err;
+            const bool ok = importQuietly(s, cut, err);
+            if (n < at + c.header) {
+                EXPECT_FALSE(ok);
+                EXPECT_EQ(s.getNx(), 0);
+                EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            } else {
+                ASSERT_TRUE(ok) << err;
+                ASSERT_EQ(s.getNx(), c.silentFrames);
+                for (int i = 0; i < s.getNx(); i++) ASSERT_EQ(s.get(i), 0.0f) << i;
+            }
+        }
+    }
+}
+
 // A Creative Voice file cut inside the fields of its sound block (type 1: rate code and
 // codec; type 9: rate, bits, channels, codec): the library would read them from memory the
 // file never filled, so each is refused; the whole block imports.
@@ -261,7 +363,19 @@ TEST(HostileSound, HeapContentsNeverReachTheSound) {
                              "wav-msadpcm-block-overrun.wav", "wav-msadpcm-65535-per-block.wav",
                              "wav-msadpcm-block-beyond-buffer.wav", "wav-msadpcm-block-past-bound.wav",
                              "wav-msadpcm-block-at-bound.wav",
-                             "fuzz-flac-frames-beyond-data.flac", "wav-cut-short.wav"})
+                             "fuzz-flac-frames-beyond-data.flac", "wav-cut-short.wav",
+                             "smp-magic-only.smp", "smp-no-trailer.smp", "smp-cut-in-rate.smp", "smp-version-2-0.smp",
+                             "wav-cut-in-data-size.wav", "wav-cut-in-cue-header.wav", "aiff-cut-after-ssnd-tag.aiff",
+                             "aiff-cut-in-ssnd-offset.aiff",
+                             "aiff-ssnd-header-only.aiff", "aiff-no-comm.aiff", "8svx-cut-in-body-size.8svx",
+                             "au-data-past-end.au", "nist-count-2g.sph", "nist-count-4g-8.sph",
+                             "nist-count-negative.sph",
+                             "nist-channels-not-a-number.sph", "nist-rate-not-a-number.sph",
+                             "caf-alac-valid-frames-negative.caf", "caf-cut-9.caf", "caf-no-desc.caf",
+                             "wav-riff-size-unknown.wav",
+                             "wav-data-size-unknown.wav", "wav-sizes-unknown-2000.wav", "aiff-ssnd-size-unknown.aiff",
+                             "aiff-sizes-unknown.aiff", "wav-riff-wave-only.wav", "wav-no-data-chunk.wav",
+                             "wav-sizes-zero.wav", "aifc-no-fver-1000-channels.aifc"})
         files.push_back(fixture(name));
     for (const char* name : {"voc-type1.voc", "voc-type9.voc"}) {
         const std::vector<unsigned char> whole = testutil::readBytes(fixture(name));
@@ -322,6 +436,17 @@ TEST(HostileSound, EveryRefusalSaysWhy) {
         {fixture("wav-msadpcm-65535-per-block.wav"), false},
         {fixture("aiff-rate-nan.aiff"), false},
         {fixture("flac-first-frame-damaged.flac"), false},
+        {fixture("wav-bits-0.wav"), true},
+        // The library refused these without a word.
+        {fixture("wav-riff-wave-only.wav"), false},
+        {fixture("wav-no-data-chunk.wav"), false},
+        {fixture("wav-sizes-zero.wav"), false},
+        {fixture("caf-cut-9.caf"), false},
+        {fixture("caf-no-desc.caf"), false},
+        {fixture("nist-channels-not-a-number.sph"), false},
+        {fixture("smp-version-2-0.smp"), false},
+        // The library opens it with a remark; our channel check refuses it.
+        {fixture("aifc-no-fver-1000-channels.aifc"), false},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.path);
@@ -329,11 +454,11 @@ TEST(HostileSound, EveryRefusalSaysWhy) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(s.importSound(r.path, 0, 0));
         const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         if (r.library) {
             EXPECT_EQ(err.rfind("Audio File Library: ", 0), 0u) << err;
         } else {
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            EXPECT_NE(err.find("\"" + r.path + "\": "), std::string::npos) << err;
+            EXPECT_EQ(err.rfind("Quorvane: cannot import \"" + r.path + "\": ", 0), 0u) << err;
             EXPECT_EQ(err.find("Audio File Library"), std::string::npos) << err;
         }
     }
