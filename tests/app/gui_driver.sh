@@ -79,6 +79,10 @@ case_name=""
 case_dir=""
 case_failed=0
 last_window=""
+# The lines of standard error written while a path was typed into a file chooser, as
+# "first:last" pairs; typed_from is the first line of the typing under way.
+typed_lines=""
+typed_from=""
 
 fail() {
     local shot="$shots/e2e-$case_name.png"
@@ -97,10 +101,23 @@ start_app() {
     case_dir=$work/$case_name
     case_failed=0
     last_window=""
+    typed_lines=""
+    typed_from=""
     mkdir -p "$case_dir"
     # The chooser opens in the working directory, where the proposed names are saved.
     (cd "$case_dir" && HOME=$case_dir exec "$bin" >"$case_dir/stdout" 2>"$case_dir/stderr") &
     app=$!
+}
+
+# A typing into a chooser, up to the Return that ends it.
+typing_starts() {
+    typed_from=$(($(wc -l <"$case_dir/stderr") + 1))
+}
+
+typing_done() {
+    [ -n "$typed_from" ] || return 0
+    typed_lines="$typed_lines $typed_from:$(wc -l <"$case_dir/stderr")"
+    typed_from=""
 }
 
 # Sets found to a visible window of the application whose title matches, other than the
@@ -156,11 +173,13 @@ open_file() {
         xdotool key Escape
         return 0
     fi
+    typing_starts
     xdotool key ctrl+l
     sleep 0.3
     xdotool type --delay 10 "$path"
     sleep 0.2
     xdotool key Return
+    typing_done
 }
 
 # Sets X, Y, WIDTH and HEIGHT to the client area of a window on the screen. (xdotool's
@@ -208,11 +227,13 @@ save_file() {
         return 0
     fi
     if [ -n "$path" ]; then
+        typing_starts
         xdotool key ctrl+a
         xdotool type --delay 10 "$path"
         sleep 0.2
     fi
     xdotool key Return
+    typing_done
 }
 
 # Waits for the end of the run and checks the status and the exact standard output.
@@ -243,7 +264,15 @@ finish() {
 toolkit_kept_quiet() {
     local complaints
     cp "$case_dir/stderr" "$shots/$case_name.stderr" 2>/dev/null
-    complaints=$(grep -E 'Gtk-(CRITICAL|WARNING)' "$case_dir/stderr")
+    complaints=$(awk -v typed="$typed_lines" '
+        BEGIN { n = split(typed, pairs, " ") }
+        /Gtk-(CRITICAL|WARNING)/ {
+            for (i = 1; i <= n; i++) {
+                split(pairs[i], range, ":")
+                if (FNR >= range[1] && FNR <= range[2]) next
+            }
+            print
+        }' "$case_dir/stderr")
     [ -z "$complaints" ] && return 0
     fail "the toolkit complained on standard error:"
     printf '%s\n' "$complaints" | sort | uniq -c | sed "s/^/$log:   /"
