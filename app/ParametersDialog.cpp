@@ -1,7 +1,5 @@
 #include "app/ParametersDialog.h"
 
-#include <algorithm>
-
 #include "app/ParDialog.h"
 #include "process/Process.h"
 
@@ -63,15 +61,12 @@ void ParametersDialog::onSize(wxSizeEvent& event) {
     wxSizer* sizer = GetSizer();
     if (!sizer) return;
     // The toolkit keeps the minimum as an outer size, counted with the frame it assumed
-    // when the minimum was set. Once the real frame is known (the outer size changes with
-    // it), the minimum is set again so the client area can never get smaller than the
-    // shown panels need; a client area that a frame did squeeze grows back.
+    // when the minimum was set; a refit before the window manager has told the real frame
+    // leaves a minimum short by the frame's difference. Once the real frame is known (the
+    // outer size changes with it), the minimum is set again, so the client area can never
+    // be made smaller than the shown panels need.
     const wxSize fit = sizer->ComputeFittingClientSize(this);
-    if (GetMinClientSize() == fit) return;
-    SetMinClientSize(fit);
-    const wxSize client = GetClientSize();
-    if (client.x < fit.x || client.y < fit.y)
-        SetClientSize(std::max(client.x, fit.x), std::max(client.y, fit.y));
+    if (GetMinClientSize() != fit) SetMinClientSize(fit);
 }
 
 void ParametersDialog::refresh(const std::string& key, bool force) {
