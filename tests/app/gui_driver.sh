@@ -71,7 +71,12 @@ start_private_display() {
 
 stop_all() {
     if [ -n "$app" ]; then kill -9 "$app" 2>/dev/null; fi
-    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null; fi
+    if [ -n "$wm_pid" ]; then
+        # Killed outright, and before its server: fluxbox can hang in its own handler of
+        # a plain kill, and would stay behind for good once the server is gone.
+        kill -9 "$wm_pid" 2>/dev/null
+        wait "$wm_pid" 2>/dev/null
+    fi
     if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; fi
 }
 
