@@ -49,12 +49,19 @@ void fitListToEntries(wxSingleChoiceDialog& list) {
     // The toolkit sizes the list for rows of a text line plus 4 pixels, but a GTK list row
     // (the text cell's padding and the gap below it) takes 6, so the last entry was cut in
     // half until the list was scrolled. The frame takes one more pixel at each edge.
-    int rows = 0;
+    // GTK lays the list out once before it is shown with room kept for the column header,
+    // hidden as it is, and the whole length of the vertical scrollbar below it: about one row
+    // and two more. A list of three rows is a little short of that and makes GTK fail an
+    // assertion on the scrollbar, so a short list gets the height of four rows.
+    const unsigned MIN_ROWS = 4;
+    int rows = 0, rowHeight = 0;
     for (unsigned i = 0; i < box->GetCount(); i++) {
         int width = 0, height = 0;
         box->GetTextExtent(box->GetString(i), &width, &height);
-        rows += height + 6;
+        rowHeight = height + 6;
+        rows += rowHeight;
     }
+    if (box->GetCount() < MIN_ROWS) rows += (MIN_ROWS - box->GetCount()) * rowHeight;
     box->SetMinSize(wxSize(-1, rows + 2));
     list.GetSizer()->SetSizeHints(&list);
     list.Centre(wxBOTH);

@@ -5,6 +5,7 @@
 
 wxBEGIN_EVENT_TABLE(ParametersDialog, wxDialog)
     EVT_COMMAND(ID_PARAMETER_CHANGED, EVT_PARAMETER_CHANGED, ParametersDialog::onParameterChanged)
+    EVT_SIZE(ParametersDialog::onSize)
 wxEND_EVENT_TABLE()
 
 ParametersDialog::ParametersDialog(Process* target_)
@@ -54,6 +55,20 @@ void ParametersDialog::onParameterChanged(wxCommandEvent& event) {
     refresh(record ? record->getKey() : std::string(), false);
 }
 
+void ParametersDialog::onSize(wxSizeEvent& event) {
+    // The default handler lays the panels out in the new size.
+    event.Skip();
+    wxSizer* sizer = GetSizer();
+    if (!sizer) return;
+    // The toolkit keeps the minimum as an outer size, counted with the frame it assumed
+    // when the minimum was set; a refit before the window manager has told the real frame
+    // leaves a minimum short by the frame's difference. Once the real frame is known (the
+    // outer size changes with it), the minimum is set again, so the client area can never
+    // be made smaller than the shown panels need.
+    const wxSize fit = sizer->ComputeFittingClientSize(this);
+    if (GetMinClientSize() != fit) SetMinClientSize(fit);
+}
+
 void ParametersDialog::refresh(const std::string& key, bool force) {
     const bool changed = target->parameterChanged(key);
     if (!changed && !force) return;
@@ -62,9 +77,14 @@ void ParametersDialog::refresh(const std::string& key, bool force) {
         node->GetData()->Update();
     if (GetSizer()) {
         // The width the user gave the dialog stays; the height follows the shown panels.
-        const int width = GetSize().GetWidth();
+        // Both in client sizes: the window manager's frame is known only once it has framed
+        // the dialog (and a dialog without a caption may still get a title bar). A size set
+        // last as an outer size is kept as that outer size when the frame turns out larger
+        // than the toolkit assumed, and the frame is taken out of the panels; a client size
+        // is kept as the client size.
+        const int width = GetClientSize().GetWidth();
         GetSizer()->SetSizeHints(this);
-        SetSize(width, -1);
+        SetClientSize(width, GetClientSize().GetHeight());
     }
     Layout();
 }

@@ -24,6 +24,7 @@ private:
     void buildColumns(wxBoxSizer* dialogSizer);
     void addPanel(wxStaticBoxSizer* column, Par* record);
     void onParameterChanged(wxCommandEvent& event);
+    void onSize(wxSizeEvent& event);
     void refresh(const std::string& key, bool force);
 
     ParDialogList panels;

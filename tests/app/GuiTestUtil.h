@@ -15,6 +15,9 @@
 #include "process/Process.h"
 #include "signal/Object.h"
 
+// Sizes print as WxH in the tests' messages.
+inline void PrintTo(const wxSize& size, std::ostream* os) { *os << size.x << "x" << size.y; }
+
 namespace guitest {
 
 // A process whose records a test declares; it logs every parameterChanged call. With a

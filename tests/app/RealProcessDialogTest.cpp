@@ -1,8 +1,10 @@
 // The parameter dialog built for the processes the program ships: the flows' effects get
-// one untitled column, the generators two, and the selectors show and hide panels.
+// one untitled column, the generators two, the selectors show and hide panels, and every
+// shown control stays whole inside the dialog, also under a window manager's frame.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +73,101 @@ void checkOpening(const char* title, const std::vector<int>& columns = {}) {
     checkDialog(process, title, columns);
 }
 
+// Lets the X server and a window manager answer until the dialog's outer and client sizes
+// have stayed the same for a while: a window manager frames the dialog, and tells its
+// frame, some time after the dialog asked to be shown or resized.
+void settle(ParametersDialog& dialog) {
+    wxSize outer, client;
+    int steady = 0;
+    for (int i = 0; i < 300 && steady < 10; i++) {
+        wxTheApp->Yield(true);
+        if (dialog.GetSize() == outer && dialog.GetClientSize() == client) {
+            steady++;
+        } else {
+            steady = 0;
+            outer = dialog.GetSize();
+            client = dialog.GetClientSize();
+        }
+        wxMilliSleep(10);
+    }
+    pump();
+}
+
+// The client area holds what the shown panels need, and no less is allowed; every shown
+// panel, every control in it and the "Close" button lie inside the client area, each at
+// least as large as it asks to be (a slider 20 pixels high, a panel what its controls
+// need).
+void expectWhole(ParametersDialog& dialog, const std::string& when) {
+    SCOPED_TRACE(when);
+    const wxRect client(wxPoint(0, 0), dialog.GetClientSize());
+    const wxSize fit = dialog.GetSizer()->ComputeFittingClientSize(&dialog);
+    EXPECT_GE(client.width, fit.x);
+    EXPECT_GE(client.height, fit.y);
+    EXPECT_EQ(dialog.GetMinClientSize(), fit);
+    struct Placed {
+        wxWindow* window;
+        wxRect rect;  // in the dialog's client coordinates
+    };
+    std::vector<Placed> placed;
+    wxWindow* close = dialog.FindWindow(wxID_OK);
+    ASSERT_NE(close, nullptr);
+    placed.push_back({close, close->GetRect()});
+    for (ParDialog* panel : panelsOf(dialog)) {
+        if (!panel->IsShown()) continue;
+        placed.push_back({panel, panel->GetRect()});
+        for (wxWindow* child : panel->GetChildren())
+            placed.push_back({child, wxRect(panel->GetPosition() + child->GetPosition(),
+                                            child->GetSize())});
+    }
+    for (const Placed& p : placed) {
+        const wxSize need = p.window->GetEffectiveMinSize();
+        const std::string name =
+            std::string(wxString(p.window->GetClassInfo()->GetClassName()).utf8_str()) +
+            " \"" + std::string(p.window->GetLabel().utf8_str()) + "\"";
+        EXPECT_TRUE(client.Contains(p.rect))
+            << name << " at " << p.rect.x << "," << p.rect.y << " " << p.rect.width << "x"
+            << p.rect.height << " in a client area of " << client.width << "x"
+            << client.height;
+        EXPECT_GE(p.rect.height, need.y) << name;
+        EXPECT_GE(p.rect.width, need.x) << name;
+    }
+}
+
+// Opens the dialog and checks it whole: when it opens, after each option of each choice
+// that is shown (each a selector change, which refits the dialog, or an edit that leaves
+// it), and once the user has shrunk it as far as it goes.
+void checkWholeThroughEveryRefit(Process& process) {
+    SCOPED_TRACE(process.getTitle());
+    ParametersDialog dialog(&process);
+    dialog.Show();
+    // The queued notifications first, as the modal loop may deliver them (and refit the
+    // dialog for a selector) before the window manager has framed it.
+    static_cast<wxEvtHandler&>(dialog).ProcessPendingEvents();
+    settle(dialog);
+    expectWhole(dialog, "opened");
+    for (ParDialog* panel : panelsOf(dialog)) {
+        auto* choice = control<wxChoice>(panel, ID_PAR_CHOICE);
+        if (!choice || !panel->IsShown()) continue;
+        // Each option in turn, then back to the first, so the choices after this one are
+        // seen as the dialog opened with them.
+        const int options = static_cast<int>(choice->GetCount());
+        for (int i = 1; i <= options; i++) {
+            pickChoice(panel, i % options);
+            settle(dialog);
+            expectWhole(dialog, panel->getRecord()->key + " = " + panel->getRecord()->stringValue);
+        }
+    }
+    dialog.SetSize(1, 1);
+    settle(dialog);
+    expectWhole(dialog, "shrunk");
+}
+
+template <class P, class... Args>
+void checkWhole(Args... args) {
+    P process(args...);
+    checkWholeThroughEveryRefit(process);
+}
+
 }  // namespace
 
 TEST(RealProcessDialog, OpensWithTheProcessLayout) {
@@ -116,3 +213,41 @@ TEST(RealProcessDialog, SelectorShowsTheRecordsOfTheChosenType) {
     EXPECT_EQ(shownKeys(dialog), std::set<std::string>({"TYPE", "ANGLE"}));
     EXPECT_LT(dialog.GetSize().y, shortHeight);
 }
+
+// One process per case, and so one parameter dialog per test process when each case runs
+// on its own (as CTest runs them): the toolkit learns a window manager's frame from the
+// first dialog of a kind and assumes it for the next, so only a first dialog meets a frame
+// the toolkit does not know yet.
+struct WholeCase {
+    const char* name;
+    std::function<void()> check;
+};
+
+void PrintTo(const WholeCase& c, std::ostream* os) { *os << c.name; }
+
+class WholeDialog : public testing::TestWithParam<WholeCase> {};
+
+TEST_P(WholeDialog, EveryShownControlStaysWholeThroughEveryRefit) { GetParam().check(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    RealProcess, WholeDialog,
+    testing::Values(
+        WholeCase{"FilterS", [] { checkWhole<FilterS>(); }},
+        WholeCase{"AmplitudePhaseS", [] { checkWhole<AmplitudePhaseS>(); }},
+        WholeCase{"PhaseChangeS", [] { checkWhole<PhaseChangeS>(); }},
+        WholeCase{"TranslateS", [] { checkWhole<TranslateS>(); }},
+        WholeCase{"FilterI", [] { checkWhole<FilterI>(); }},
+        WholeCase{"AmplitudePhaseI", [] { checkWhole<AmplitudePhaseI>(); }},
+        WholeCase{"PhaseChangeI", [] { checkWhole<PhaseChangeI>(); }},
+        WholeCase{"StretchIF", [] { checkWhole<StretchIF>(); }},
+        WholeCase{"MapScanningToImage",
+                  [] { checkWhole<MapScanning>(MAPPING_SNDFREQ_TO_IMGFREQ); }},
+        WholeCase{"MapZigzagToImage", [] { checkWhole<MapZigzag>(MAPPING_SNDFREQ_TO_IMGFREQ); }},
+        WholeCase{"MapFractalToImage",
+                  [] { checkWhole<MapFractal>(MAPPING_SNDFREQ_TO_IMGFREQ); }},
+        WholeCase{"MapScanningToSound",
+                  [] { checkWhole<MapScanning>(MAPPING_IMGFREQ_TO_SNDFREQ); }},
+        WholeCase{"MapZigzagToSound", [] { checkWhole<MapZigzag>(MAPPING_IMGFREQ_TO_SNDFREQ); }},
+        WholeCase{"MapFractalToSound",
+                  [] { checkWhole<MapFractal>(MAPPING_IMGFREQ_TO_SNDFREQ); }}),
+    [](const testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });

@@ -5,22 +5,21 @@
 # cancelled and unreadable inputs. Every output is checked with sox or ImageMagick, every
 # run must end with status 255 (-1), and a failed step leaves a screenshot.
 #
-# Usage: end_to_end.sh path/to/quorvane screenshot-directory
+# The same runs go under a window manager when one is named (openbox or fluxbox); a run
+# also fails when the toolkit complains about the program's windows on standard error.
+#
+# Usage: end_to_end.sh path/to/quorvane screenshot-directory [openbox|fluxbox|none]
 set -u
 
 bin=$(realpath "$1")
 shots=$2
+window_manager=${3:-none}
 mkdir -p "$shots"
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-e2e-XXXXXX")
 failures=0
 
 . "$(dirname "$0")/gui_driver.sh"
-cleanup() {
-    stop_all
-    rm -rf "$work"
-}
-trap cleanup EXIT
-start_xserver || exit 1
+start_private_display "$window_manager" || exit 1
 
 # Fixtures, made by the outside tools at test time.
 fixtures=$work/fixtures

@@ -1,17 +1,25 @@
-# Shared by the end-to-end test and scripts/screenshots: starts a private X server and
+# Shared by the end-to-end test, the window-manager runs of the GUI tests and
+# scripts/screenshots: starts a private X server, with a window manager on it or none, and
 # drives one run of the quorvane binary at a time through its dialogs with xdotool.
 # The caller sets bin (the binary), shots (where a failed step leaves its screenshot) and
 # work (a scratch directory), sources this file, and calls start_xserver.
 #
-# There is no window manager: Return answers a list or a chooser, Escape cancels it, and
-# the parameter dialog (which has no caption) is ended by a click on its "Close" button.
+# Return answers a list or a chooser, Escape cancels it, and the parameter dialog (which
+# has no caption of its own) is ended by a click on its "Close" button.
 
 # The prefix of every line this driver prints.
 log=${log:-e2e}
 xvfb=""
 app=""
 
+wm=none
+wm_pid=""
+
+# Starts the server, and the window manager named by the argument on it: none (the
+# default), openbox or fluxbox, both of which frame every window and take the focus as
+# desktops do.
 start_xserver() {
+    wm=${1:-none}
     # A server of our own, so no other GUI test can take the keyboard focus mid-run.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
@@ -26,10 +34,49 @@ start_xserver() {
     export DISPLAY=":$(head -n1 "$work/display")"
     export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GTK_A11Y=none
     unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
+    start_window_manager
+}
+
+# The window manager keeps its settings under a home of its own in the scratch directory.
+start_window_manager() {
+    local home=$work/wm-home
+    mkdir -p "$home"
+    case $wm in
+        none) return 0 ;;
+        openbox) (HOME=$home exec openbox --sm-disable >"$work/wm.log" 2>&1) & ;;
+        fluxbox) (HOME=$home exec fluxbox >"$work/wm.log" 2>&1) & ;;
+        *)
+            echo "$log: unknown window manager '$wm'"
+            return 1
+            ;;
+    esac
+    wm_pid=$!
+    # It is ready once it has announced itself on the root window.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "$log: $wm did not start"
+    sed "s/^/$log:   $wm: /" "$work/wm.log" | tail -n 5
+    return 1
+}
+
+# start_xserver, and everything it started, and the scratch directory, gone again when
+# the caller exits.
+start_private_display() {
+    trap 'stop_all; rm -rf "$work"' EXIT
+    start_xserver "$1"
 }
 
 stop_all() {
     if [ -n "$app" ]; then kill -9 "$app" 2>/dev/null; fi
+    if [ -n "$wm_pid" ]; then
+        # Killed outright, and before its server: fluxbox can hang in its own handler of
+        # a plain kill, and would stay behind for good once the server is gone.
+        kill -9 "$wm_pid" 2>/dev/null
+        wait "$wm_pid" 2>/dev/null
+    fi
     if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null; fi
 }
 
@@ -37,6 +84,10 @@ case_name=""
 case_dir=""
 case_failed=0
 last_window=""
+# The lines of standard error written while a path was typed into a file chooser, as
+# "first:last" pairs; typed_from is the first line of the typing under way.
+typed_lines=""
+typed_from=""
 
 fail() {
     local shot="$shots/e2e-$case_name.png"
@@ -55,10 +106,23 @@ start_app() {
     case_dir=$work/$case_name
     case_failed=0
     last_window=""
+    typed_lines=""
+    typed_from=""
     mkdir -p "$case_dir"
     # The chooser opens in the working directory, where the proposed names are saved.
     (cd "$case_dir" && HOME=$case_dir exec "$bin" >"$case_dir/stdout" 2>"$case_dir/stderr") &
     app=$!
+}
+
+# A typing into a chooser, up to the Return that ends it.
+typing_starts() {
+    typed_from=$(($(wc -l <"$case_dir/stderr") + 1))
+}
+
+typing_done() {
+    [ -n "$typed_from" ] || return 0
+    typed_lines="$typed_lines $typed_from:$(wc -l <"$case_dir/stderr")"
+    typed_from=""
 }
 
 # Sets found to a visible window of the application whose title matches, other than the
@@ -88,6 +152,8 @@ answer_window() {
 
 focus() {
     xdotool mousemove --window "$1" 20 20
+    # A window manager decides the focus: ask it to activate the window.
+    if [ "$wm" != none ]; then xdotool windowactivate --sync "$1" 2>/dev/null; fi
     xdotool windowfocus --sync "$1" 2>/dev/null
     # Let the toolkit take the focus before the first key.
     sleep 0.3
@@ -112,19 +178,35 @@ open_file() {
         xdotool key Escape
         return 0
     fi
+    typing_starts
     xdotool key ctrl+l
     sleep 0.3
     xdotool type --delay 10 "$path"
     sleep 0.2
     xdotool key Return
+    typing_done
+}
+
+# Sets X, Y, WIDTH and HEIGHT to the client area of a window on the screen. (xdotool's
+# own geometry counts a window manager's frame offset twice.)
+window_geometry() {
+    eval "$(xwininfo -id "$1" | awk '
+        /Absolute upper-left X:/ { print "X=" $NF }
+        /Absolute upper-left Y:/ { print "Y=" $NF }
+        /^ *Width:/ { print "WIDTH=" $NF }
+        /^ *Height:/ { print "HEIGHT=" $NF }')"
 }
 
 close_parameters() {
-    local title=$1 X Y WIDTH HEIGHT SCREEN WINDOW
+    local title=$1 X Y WIDTH HEIGHT
     [ $case_failed -eq 0 ] || return 1
     answer_window "^$title\$" || { fail "no parameter dialog titled '$title'"; return 1; }
     sleep 0.3
-    eval "$(xdotool getwindowgeometry --shell "$found")"
+    window_geometry "$found"
+    # A picture of the dialog with the frame around it, if it has one, beside the others.
+    xwd -root -display "$DISPLAY" 2>/dev/null | convert xwd:- -crop \
+        "$((WIDTH + 60))x$((HEIGHT + 60))+$((X > 30 ? X - 30 : 0))+$((Y > 30 ? Y - 30 : 0))" \
+        +repage "$shots/dialog-$case_name.png" 2>/dev/null
     # "Close" is centred at the bottom edge of the dialog.
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 12)) click 1
 }
@@ -150,11 +232,13 @@ save_file() {
         return 0
     fi
     if [ -n "$path" ]; then
+        typing_starts
         xdotool key ctrl+a
         xdotool type --delay 10 "$path"
         sleep 0.2
     fi
     xdotool key Return
+    typing_done
 }
 
 # Waits for the end of the run and checks the status and the exact standard output.
@@ -176,6 +260,28 @@ finish() {
     printf '%s' "$expected_stdout" >"$case_dir/expected-stdout"
     cmp -s "$case_dir/stdout" "$case_dir/expected-stdout" ||
         { fail "standard output was '$(cat "$case_dir/stdout")'"; return 1; }
+    toolkit_kept_quiet
+}
+
+# The program's standard error, kept beside the screenshots, has no complaint of the
+# toolkit about the program's own windows. The file chooser's own complaints while a path
+# is typed into it are GTK's business and pass.
+toolkit_kept_quiet() {
+    local complaints
+    cp "$case_dir/stderr" "$shots/$case_name.stderr" 2>/dev/null
+    complaints=$(awk -v typed="$typed_lines" '
+        BEGIN { n = split(typed, pairs, " ") }
+        /Gtk-(CRITICAL|WARNING)/ {
+            for (i = 1; i <= n; i++) {
+                split(pairs[i], range, ":")
+                if (FNR >= range[1] && FNR <= range[2]) next
+            }
+            print
+        }' "$case_dir/stderr")
+    [ -z "$complaints" ] && return 0
+    fail "the toolkit complained on standard error:"
+    printf '%s\n' "$complaints" | sort | uniq -c | sed "s/^/$log:   /"
+    return 1
 }
 
 check() {
