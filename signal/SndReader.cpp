@@ -255,6 +255,12 @@ const char* containerProblem(Source& s, bool bigEndian, bool rf64, const char* f
 // from memory never filled. A packet table may give its valid frames as negative, a count
 // the library believes and then reads nothing by: it is shown "unknown" instead, and the
 // frames are what the packets decode to.
+//
+// ALAC is refused. The library decodes it itself, and its decoder trusts the packets: a
+// packet that says it holds more samples than the magic cookie's frame length makes it
+// write past its buffers and read past the packet, in a file whose header is the honest
+// one; only decoding the packet tells. It also dereferences NULL on an empty cookie, and
+// overruns on a frame length of 0 or on frames per packet beyond the frame length.
 const char* cafProblem(Source& s) {
     FILE* f = s.file.get();
     const long long length = s.length;
@@ -268,6 +274,9 @@ const char* cafProblem(Source& s) {
         const unsigned long long size = getUnsigned(h + 4, 8, true);
         const bool isData = sameTag(h, "data");
         hasFormat = hasFormat || sameTag(h, "desc");
+        unsigned char codec[4];
+        if (sameTag(h, "desc") && readAt(f, pos + 20, codec, 4) && sameTag(codec, "alac"))
+            return "it is ALAC, which the audiofile library decodes past its buffers on damaged packets";
         if (isData && pos + 16 > length) return "its sample data chunk's header is cut short";
         if (isData && size == ~0ull) return hasFormat ? nullptr : "it has no format chunk";
         // The library takes the size as signed: a negative one walks it back into the file.
@@ -444,9 +453,9 @@ long long framesPresentIn(AFfilehandle h, FILE* f, long long length, int channel
     }
 }
 
-// A lossless stream the library decodes itself (ALAC) stores a silent block of 4096 frames
-// in about 3 bytes a channel, so no encoder writes more frames a byte than this; counting
-// what decodes stops there.
+// A lossless stream the library decodes itself (ALAC, before it was refused) stores a silent
+// block of 4096 frames in about 3 bytes a channel, so no encoder writes more frames a byte
+// than this; counting what decodes stops there.
 long long mostFramesDecodable(AFfilehandle h, long long length, int channels) {
     const long long offset = afGetDataOffset(h, AF_DEFAULT_TRACK);
     const long long avail = offset >= 0 && offset <= length ? length - offset : 0;

@@ -14,7 +14,8 @@
 // CAF container that overrun the file or make the library's chunk walk wrap around; a
 // container without its format or sample-data chunk, or cut inside a chunk header whose
 // fields the library reads; a fixed header cut short, or a SampleVision trailer without its
-// rate; MS ADPCM block parameters the library cannot decode within its buffers; a channel
+// rate; MS ADPCM block parameters the library cannot decode within its buffers; ALAC in
+// CAF, whose decoder in the library writes past its buffers on damaged packets; a channel
 // count outside 1..MAX_CHANNELS; a rate that is not finite within MIN_RATE..MAX_RATE. A path
 // that cannot be opened at all goes to the library, which fails at once with its own
 // message; a file the library refuses leaves its first message, or ours where it gave none.

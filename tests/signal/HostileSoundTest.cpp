@@ -78,7 +78,6 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
     const std::vector<float> special = {unit(16384), 0.0f, full, -1.0f, full, -1.0f, unit(-8192), full};
     const std::vector<float> ramp = ramp100();
     const std::vector<float> silent100(100, 0.0f);
-    const std::vector<float> alac16(ramp.begin(), ramp.begin() + 16);
     std::vector<float> staleStep;
     for (int v : {255, -6144, -12285, -18425, -24565, -30705, 28691, 22551}) staleStep.push_back(unit(v));
 
@@ -139,8 +138,15 @@ TEST(HostileSound, EveryCraftedFileGivesItsCleanResultQuickly) {
         {"nist-rate-not-a-number.sph", "the rate of another field: 2 Hz", false, {}, 0},
         {"aiff-ssnd-header-only.aiff", "SSND header whole, no data: COMM's length", true, silent100, 8000},
         {"smp-ramp.smp", "honest, rate in its trailer", true, ramp, 8000},
-        {"caf-alac.caf", "honest, one ALAC packet", true, alac16, 8000},
-        {"caf-alac-valid-frames-negative.caf", "0 frames by a count of -5", true, alac16, 8000},
+        {"caf-ramp.caf", "honest, 16-bit PCM", true, ramp16(), 8000},
+        // ALAC is refused, honest or not: the library's decoder trusts its packets.
+        {"caf-alac.caf", "refused: honest, one ALAC packet", false, {}, 0},
+        {"caf-alac-valid-frames-negative.caf", "refused: 0 frames by a count of -5", false, {}, 0},
+        {"caf-alac-partial-frame-beyond-buffer.caf", "honest header, a packet of 2^20 samples: writes past 16 KB",
+         false, {}, 0},
+        {"caf-alac-kuki-empty.caf", "empty magic cookie: NULL dereferenced at open", false, {}, 0},
+        {"caf-alac-frame-length-0.caf", "frame length 0: writes past its buffers, heap corrupt", false, {}, 0},
+        {"caf-alac-frames-per-packet-beyond-cookie.caf", "4096 frames a packet in buffers of 16", false, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.fault);
@@ -276,8 +282,7 @@ TEST(HostileSound, UnknownSizesAndCountsTooLargeGiveTheSamplesSoxReads) {
 // A container cut anywhere from the start of its sample-data chunk to the end of that
 // chunk's header (for SSND its offset and block size too; for CAF the edit count) is
 // refused with one line; with the header whole and no data, the length is the one the
-// header announces, silent, by the bounded rule (the ALAC frames of the CAF file come from
-// a packet table that is missing, so none).
+// header announces, silent, by the bounded rule.
 TEST(HostileSound, FilesCutInsideTheirSampleDataHeaderAreRefused) {
     struct Container {
         const char* file;
@@ -287,7 +292,7 @@ TEST(HostileSound, FilesCutInsideTheirSampleDataHeaderAreRefused) {
     };
     testutil::TempDir dir;
     for (const Container& c : {Container{"wav-ramp.wav", "data", 8, 100}, Container{"aiff-ramp.aiff", "SSND", 16, 100},
-                               Container{"8svx-ramp.8svx", "BODY", 8, 100}, Container{"caf-alac.caf", "data", 16, 0}}) {
+                               Container{"8svx-ramp.8svx", "BODY", 8, 100}, Container{"caf-ramp.caf", "data", 16, 16}}) {
         const std::vector<unsigned char> whole = testutil::readBytes(fixture(c.file));
         const std::string bytes(whole.begin(), whole.end());
         const size_t at = bytes.find(c.tag, 12);
@@ -443,6 +448,9 @@ TEST(HostileSound, EveryRefusalSaysWhy) {
         {fixture("wav-sizes-zero.wav"), false},
         {fixture("caf-cut-9.caf"), false},
         {fixture("caf-no-desc.caf"), false},
+        // The library would decode it; ours, before the library reads the file.
+        {fixture("caf-alac.caf"), false},
+        {fixture("caf-alac-kuki-empty.caf"), false},
         {fixture("nist-channels-not-a-number.sph"), false},
         {fixture("smp-version-2-0.smp"), false},
         // The library opens it with a remark; our channel check refuses it.
@@ -461,6 +469,22 @@ TEST(HostileSound, EveryRefusalSaysWhy) {
             EXPECT_EQ(err.rfind("Quorvane: cannot import \"" + r.path + "\": ", 0), 0u) << err;
             EXPECT_EQ(err.find("Audio File Library"), std::string::npos) << err;
         }
+    }
+}
+
+// ALAC in CAF never reaches the library's decoder, honest or not: it writes past its buffers
+// on packets whose header is the honest one. The refusal says it is ALAC.
+TEST(HostileSound, AlacInCafIsRefusedAsAlac) {
+    for (const char* name : {"caf-alac.caf", "caf-alac-valid-frames-negative.caf",
+                             "caf-alac-partial-frame-beyond-buffer.caf", "caf-alac-kuki-empty.caf",
+                             "caf-alac-frame-length-0.caf", "caf-alac-frames-per-packet-beyond-cookie.caf"}) {
+        SCOPED_TRACE(name);
+        Snd s(3);
+        std::string err;
+        EXPECT_FALSE(importQuietly(s, fixture(name), err));
+        EXPECT_EQ(s.getNx(), 0);
+        EXPECT_EQ(err, "Quorvane: cannot import \"" + fixture(name) +
+                           "\": it is ALAC, which the audiofile library decodes past its buffers on damaged packets\n");
     }
 }
 
