@@ -254,7 +254,7 @@ const char* containerProblem(Source& s, bool bigEndian, bool rf64, const char* f
 // audio data it opens as an empty sound, one without its format (desc) chunk with a format
 // from memory never filled. A packet table may give its valid frames as negative, a count
 // the library believes and then reads nothing by: it is shown "unknown" instead, and the
-// frames are what the packets decode to.
+// frames are what the packets hold.
 //
 // ALAC is refused. The library decodes it itself, and its decoder trusts the packets: a
 // packet that says it holds more samples than the magic cookie's frame length makes it
@@ -428,7 +428,8 @@ long long adpcmFramesPresent(FILE* f, const AdpcmFormat& format, long long offse
     return good * format.samplesPerBlock;
 }
 
-// The frames the data after the header really holds, or -1 where only decoding can tell.
+// The frames the data after the header really holds, or -1 for an encoding whose length
+// only decoding can tell.
 long long framesPresentIn(AFfilehandle h, FILE* f, long long length, int channels, const AdpcmFormat& format) {
     const long long offset = afGetDataOffset(h, AF_DEFAULT_TRACK);
     long long avail = offset >= 0 && offset <= length ? length - offset : 0;
@@ -451,15 +452,6 @@ long long framesPresentIn(AFfilehandle h, FILE* f, long long length, int channel
         default:
             return -1;
     }
-}
-
-// A lossless stream the library decodes itself (ALAC, before it was refused) stores a silent
-// block of 4096 frames in about 3 bytes a channel, so no encoder writes more frames a byte
-// than this; counting what decodes stops there.
-long long mostFramesDecodable(AFfilehandle h, long long length, int channels) {
-    const long long offset = afGetDataOffset(h, AF_DEFAULT_TRACK);
-    const long long avail = offset >= 0 && offset <= length ? length - offset : 0;
-    return avail * 4096 / channels;
 }
 
 // Up to n bytes of what the library sees from `from` on; -1 when the file cannot be read.
@@ -689,20 +681,9 @@ bool SndReader::open(const std::string& path) {
     else if (!(r >= MIN_RATE && r < MAX_RATE + 1.0)) problem = "its sample rate is not a number from 1 Hz to 2^31 Hz";
     if (problem) return refuseOpened(h, path, problem);
     long long present = flac ? flacPresent : framesPresentIn(h, f, s.length, ch, format);
-    if (present < 0) {
-        // Only decoding tells: count what the library delivers, then start again.
-        const long long most = mostFramesDecodable(h, s.length, ch);
-        afSetVirtualSampleFormat(h, AF_DEFAULT_TRACK, AF_SAMPFMT_TWOSCOMP, 16);
-        std::unique_ptr<short[]> block(new short[static_cast<size_t>(1024) * ch]);
-        present = 0;
-        for (int got = 1024; got == 1024 && present < most;) {
-            got = afReadFrames(h, AF_DEFAULT_TRACK, block.get(), 1024);
-            if (got > 0) present += got;
-        }
-        afCloseFile(h);
-        h = openSource(s);
-        if (h == AF_NULL_FILEHANDLE) return refuseUnlessSaid(path);
-    }
+    // Every encoding the library reads but ALAC (refused above) tells its length without
+    // decoding; one that does not is not read blind.
+    if (present < 0) return refuseOpened(h, path, "its encoding tells its length only by decoding");
     // A FLAC stream info's count of 0 means "unknown": the stream is as long as its frames.
     const long long announced = flac                  ? (flacAnnounced > 0 ? flacAnnounced : present)
                                 : s.headerFrames >= 0 ? s.headerFrames

@@ -2,7 +2,8 @@
 # scripts/screenshots: starts a private X server, with a window manager on it or none, and
 # drives one run of the quorvane binary at a time through its dialogs with xdotool.
 # The caller sets bin (the binary), shots (where a failed step leaves its screenshot) and
-# work (a scratch directory), sources this file, and calls start_xserver.
+# work (a scratch directory), sources this file, and calls start_private_display (which
+# also cleans up on exit) or start_xserver with a cleanup of its own.
 #
 # Return answers a list or a chooser, Escape cancels it, and the parameter dialog (which
 # has no caption of its own) is ended by a click on its "Close" button.
